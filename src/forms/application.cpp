@@ -1,0 +1,69 @@
+#include "application.h"
+
+#include "boxes.h"
+
+#include <QFileInfo>
+
+namespace hoardwright::forms {
+
+QString applicationTitle(const QString& programPath)
+{
+    QString name = QFileInfo(programPath).fileName();
+    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+Application::~Application()
+{
+    // The forms go before the application object they belong to.
+    forms_.clear();
+}
+
+void Application::initialize()
+{
+    title_ = applicationTitle(QApplication::applicationFilePath());
+}
+
+void Application::adopt(std::unique_ptr<QWidget> form)
+{
+    if (!mainForm_)
+        mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void Application::run()
+{
+    if (!mainForm_)
+        return;
+    mainForm_->show();
+    exec();
+}
+
+void Application::showException(const std::exception& e)
+{
+    if (dynamic_cast<const Abort*>(&e))
+        return;
+    showErrorBox(mainForm_, title_, QString::fromLocal8Bit(e.what()));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        showException(e);
+    } catch (...) {
+        showErrorBox(mainForm_, title_, QStringLiteral("An unexpected error occurred"));
+    }
+    return false;
+}
+
+}  // namespace hoardwright::forms

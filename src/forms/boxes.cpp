@@ -1,0 +1,39 @@
+#include "boxes.h"
+
+#include <QMessageBox>
+
+namespace hoardwright::forms {
+
+QString errorBoxText(const QString& message)
+{
+    if (message.isEmpty() || message.back().unicode() <= u'.')
+        return message;
+    return message + u'.';
+}
+
+namespace {
+
+void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+    box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("ErrorBox") : QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText);
+    // Owned boxes already block their owner; without an owner the whole
+    // program must still wait for the answer.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace
+
+void showErrorBox(QWidget* owner, const QString& caption, const QString& message)
+{
+    showBox(owner, QMessageBox::Critical, caption, errorBoxText(message));
+}
+
+void showMessageBox(QWidget* owner, const QString& text, const QString& caption)
+{
+    showBox(owner, QMessageBox::NoIcon, caption, text);
+}
+
+}  // namespace hoardwright::forms

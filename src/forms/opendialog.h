@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace hoardwright::forms {
+
+// The open-file dialog as a component of a form: it keeps the filter and
+// the last accepted file name between runs, and runs the desktop's own
+// file dialog (or the toolkit's, where the desktop offers none).
+class OpenDialog : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Filter READ filter WRITE setFilter)
+    Q_PROPERTY(QString FileName READ fileName WRITE setFileName)
+public:
+    explicit OpenDialog(QObject* parent = nullptr);
+
+    // "Description|pattern;pattern|Description|pattern..." pairs.
+    QString filter() const { return filter_; }
+    void setFilter(const QString& filter) { filter_ = filter; }
+
+    // The full path of the last accepted file; empty until one is accepted.
+    QString fileName() const { return fileName_; }
+    void setFileName(const QString& fileName) { fileName_ = fileName; }
+
+    // Runs the dialog modally over owner. On OK the chosen path becomes the
+    // file name and true is returned; on Cancel the name stays as it was.
+    bool execute(QWidget* owner);
+
+    // The filter as the toolkit's name filters. Save games copied from
+    // Windows keep whatever case they had there (DARKOMEN.SAV), where the
+    // game never cared, so each pattern matches letters of either case.
+    static QStringList nameFilters(const QString& filter);
+
+    // A glob pattern that matches its letters in either case.
+    static QString caseBlindPattern(const QString& pattern);
+
+    // Centred across the screen, a third of the free height above.
+    static QPoint placement(const QRect& screen, const QSize& dialog);
+
+private:
+    QString filter_;
+    QString fileName_;
+};
+
+}  // namespace hoardwright::forms

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QLineEdit;
+class QAbstractButton;
+
+namespace hoardwright::goldfield {
+
+class SpinEditor;
+
+// A one-line number edit with a pair of up/down arrows at its right-hand
+// end. It owns its text: what the player types stays as typed until the
+// field's rules (goldvalue.h) say otherwise, which a stock spin box with its
+// own validator would not allow.
+class TCSpinEdit : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int MinValue READ minValue WRITE setMinValue)
+    Q_PROPERTY(int MaxValue READ maxValue WRITE setMaxValue)
+    Q_PROPERTY(int Increment READ increment WRITE setIncrement)
+    Q_PROPERTY(int Value READ value WRITE setValue STORED false)
+    Q_PROPERTY(bool EditorEnabled READ editorEnabled WRITE setEditorEnabled)
+    Q_PROPERTY(bool ReadOnly READ readOnly WRITE setReadOnly)
+    Q_PROPERTY(bool AutoSelect READ autoSelect WRITE setAutoSelect)
+public:
+    explicit TCSpinEdit(QWidget* parent = nullptr);
+    ~TCSpinEdit() override;
+
+    // The bounds and step are plain settings: changing them leaves the
+    // text alone.
+    int minValue() const { return minValue_; }
+    void setMinValue(int v) { minValue_ = v; }
+    int maxValue() const { return maxValue_; }
+    void setMaxValue(int v) { maxValue_ = v; }
+    int increment() const { return increment_; }
+    void setIncrement(int v) { increment_ = v; }
+
+    // Read from the text each time. Reading does not limit; an invalid text
+    // is replaced by the minimum, which is then what is read.
+    int value();
+    // Limits the number and shows it as decimal text.
+    void setValue(int v);
+
+    bool editorEnabled() const { return editorEnabled_; }
+    void setEditorEnabled(bool on);
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool on);
+    bool autoSelect() const { return autoSelect_; }
+    void setAutoSelect(bool on) { autoSelect_ = on; }
+
+    QString text() const;
+    void setText(const QString& text);
+
+    QLineEdit* editor() const;
+    QAbstractButton* upButton() const { return up_; }
+    QAbstractButton* downButton() const { return down_; }
+
+    void stepUp();
+    void stepDown();
+
+    // The least height the field's font needs.
+    int neededHeight() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class SpinEditor;
+    void step(std::int64_t delta);
+    void applyLeaveRule();
+    void placeArrows();
+
+    int minValue_ = 0;
+    int maxValue_ = 0;
+    int increment_ = 1;
+    bool editorEnabled_ = true;
+    bool readOnly_ = false;
+    bool autoSelect_ = true;
+
+    SpinEditor* edit_;
+    QAbstractButton* up_;
+    QAbstractButton* down_;
+};
+
+}  // namespace hoardwright::goldfield

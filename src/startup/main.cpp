@@ -1,0 +1,17 @@
+#include "Unit1.h"
+#include "forms/application.h"
+
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    hoardwright::forms::Application application(argc, argv);
+    try {
+        application.initialize();
+        application.createForm(hoardwright::Form1);
+        application.run();
+    } catch (const std::exception& e) {
+        application.showException(e);
+    }
+    return 0;
+}
