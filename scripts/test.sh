@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Hoardwright with its tests and runs them all.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh test
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+ctest --test-dir build --output-on-failure --timeout 600 "$@"

@@ -1,0 +1,60 @@
+#pragma once
+
+// Helpers to answer the modal boxes and dialogs a test brings up: they run
+// their own event loop, so the answer is queued before the call that shows
+// them.
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace hoardwright::testing {
+
+// Waits for the next modal widget, hands it to inspect, then closes it the
+// way inspect leaves it (inspect may accept or reject it itself).
+inline void onNextModal(std::function<void(QWidget*)> inspect, int waitedMs = 0)
+{
+    QTimer::singleShot(10, qApp, [inspect = std::move(inspect), waitedMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            if (waitedMs < 5000)
+                onNextModal(inspect, waitedMs + 10);
+            return;
+        }
+        inspect(modal);
+        if (modal->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+}
+
+// What a message box said.
+struct BoxSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+inline void recordNextBox(BoxSeen& seen)
+{
+    onNextModal([&seen](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            seen.shown = true;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.buttons = box->standardButtons();
+            box->accept();
+        }
+    });
+}
+
+}  // namespace hoardwright::testing
