@@ -7,6 +7,7 @@
 #include "support/scratchdir.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +61,7 @@ private slots:
     void fixFailureMessagesNameTheFileAndCause_data();
     void fixFailureMessagesNameTheFileAndCause();
     void chooseFileShowsThePathAndReopensThere();
+    void dialogListsSavesOfEitherCase();
     void cancellingKeepsTheEarlierFile();
     void firstCancelEmptiesTheLabel();
     void typedMissingNameIsShownButNotCreated();
@@ -403,6 +405,30 @@ void Unit1Test::chooseFileShowsThePathAndReopensThere()
     answerFileDialog(QString(), &openedWith);
     QTest::mouseClick(choose, Qt::LeftButton);
     QCOMPARE(openedWith, save);
+}
+
+void Unit1Test::dialogListsSavesOfEitherCase()
+{
+    ScratchDir dir;
+    for (const char* name : {"darkomen.sav", "DARKOMEN.SAV", "DarkOmen.001", "notes.txt", "darkomen"})
+        hoardwright::testing::writeFile(dir / name, hoardwright::testing::patternBytes(700));
+    TForm1 form;
+    showAndActivate(form);
+    form.OpenDialog1->setFileName(QString::fromStdString((dir / "darkomen.sav").string()));
+
+    QStringList listed;
+    hoardwright::testing::onNextModal([&](QWidget* w) {
+        auto* model = w->findChild<QFileSystemModel*>();
+        QVERIFY(model);
+        const QModelIndex folder = model->index(QString::fromStdString(dir.path().string()));
+        QTRY_VERIFY(model->rowCount(folder) > 0);
+        QTest::qWait(100);
+        for (int row = 0; row < model->rowCount(folder); ++row)
+            listed << model->index(row, 0, folder).data().toString();
+    });
+    QTest::mouseClick(child<QPushButton>(form, "Button3"), Qt::LeftButton);
+    listed.sort();
+    QCOMPARE(listed, QStringList({"DARKOMEN.SAV", "DarkOmen.001", "darkomen.sav"}));
 }
 
 void Unit1Test::cancellingKeepsTheEarlierFile()

@@ -134,6 +134,8 @@ TCSpinEdit::TCSpinEdit(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(edit_);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // The toolkit then refuses any geometry shorter than the font needs.
+    setMinimumHeight(neededHeight());
 
     connect(up_, &QAbstractButton::clicked, this, &TCSpinEdit::stepUp);
     connect(down_, &QAbstractButton::clicked, this, &TCSpinEdit::stepDown);
@@ -244,10 +246,6 @@ void TCSpinEdit::placeArrows()
 
 void TCSpinEdit::resizeEvent(QResizeEvent*)
 {
-    if (height() < neededHeight()) {
-        resize(width(), neededHeight());
-        return;
-    }
     edit_->setGeometry(rect());
     placeArrows();
 }
@@ -255,8 +253,8 @@ void TCSpinEdit::resizeEvent(QResizeEvent*)
 void TCSpinEdit::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange && height() < neededHeight())
-        resize(width(), neededHeight());
+    if (event->type() == QEvent::FontChange)
+        setMinimumHeight(neededHeight());
 }
 
 }  // namespace hoardwright::goldfield

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Starts the built program on a real X server (Xvfb) and uses it as a player
+# would, with the mouse and keyboard through xdotool: the window's place and
+# size, choosing a save by typing its path into the file dialog, stepping
+# the gold with an arrow, Fix with its confirmation, and Exit.
+# Usage: real_window_test.sh PROGRAM SHOT_DIR
+set -euo pipefail
+
+program=$1
+shots=$2
+mkdir -p "$shots"
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A free display number, chosen by the server itself.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+wait_window() {  # name -> window id
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+shot() { import -window root "$shots/$1.png"; }
+
+# A save folder as the game leaves it under Wine: upper-case names too.
+saves="$work/saves"
+mkdir "$saves"
+head -c 4096 /dev/urandom >"$saves/darkomen.sav"
+cp "$saves/darkomen.sav" "$saves/DARKOMEN.SAV"
+cp "$saves/darkomen.sav" "$saves/before.bin"
+
+cd "$work"
+"$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+win=$(wait_window '^Hoardwright$')
+[ -n "$win" ] || fail "the window never appeared"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
+[ "$WIDTH" = 396 ] && [ "$HEIGHT" = 183 ] || fail "window is ${WIDTH}x$HEIGHT, not 396x183"
+[ "$X" = $(((1024 - 396) / 2)) ] && [ "$Y" = $(((768 - 183) / 2)) ] || fail "window not centred: $X,$Y"
+shot window
+wx=$X
+wy=$Y
+
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.3; }
+
+# Choose File, then type the save's path into the dialog and confirm.
+click $((32 + 37)) $((96 + 12))
+dialog=$(wait_window '.')
+sleep 1
+shot dialog
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 5 "$saves/darkomen.sav"
+xdotool key Return
+sleep 1
+
+# Type an amount into the gold field, then one click on the up arrow.
+click $((32 + 30)) $((144 + 11))
+xdotool key ctrl+a
+xdotool type --delay 20 "1500"
+click $((32 + 81 - 9)) $((144 + 6))
+shot amount
+
+# Fix, and the confirmation.
+click $((200 + 37)) $((144 + 12))
+box=$(wait_window '^Fixed$')
+[ -n "$box" ] || { shot no_box; fail "no box titled Fixed appeared"; }
+sleep 0.5
+shot fixed
+xdotool key Return
+sleep 0.5
+
+gold=$(od -An -tx1 -j652 -N2 "$saves/darkomen.sav" | tr -d ' \n')
+[ "$gold" = "c409" ] || fail "gold bytes are $gold, expected c409 (2500)"
+cmp -s <(head -c 652 "$saves/darkomen.sav") <(head -c 652 "$saves/before.bin") || fail "bytes before the field changed"
+cmp -s <(tail -c +655 "$saves/darkomen.sav") <(tail -c +655 "$saves/before.bin") || fail "bytes after the field changed"
+
+# The dialog lists the upper-case save beside the one chosen.
+click $((32 + 37)) $((96 + 12))
+sleep 1.5
+shot dialog_listing
+xdotool key Escape
+sleep 0.5
+
+click $((296 + 37)) $((144 + 12))
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "Exit did not end the program"; fi
+set +e
+wait "$app_pid"
+code=$?
+set -e
+app_pid=""
+[ "$code" = 0 ] || fail "exit code $code"
+echo "1 passed, 0 failed"

@@ -1,0 +1,284 @@
+#include "goldfield/TCSpinEdit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using hoardwright::goldfield::TCSpinEdit;
+
+namespace {
+
+// A window with the gold field as the program sets it up, and a button to
+// move the focus to.
+struct Window {
+    QWidget window;
+    TCSpinEdit* field = new TCSpinEdit(&window);
+    QPushButton* button = new QPushButton(QStringLiteral("Fix"), &window);
+
+    Window()
+    {
+        window.resize(300, 100);
+        field->setGeometry(10, 10, 81, 22);
+        field->setMaxValue(65535);
+        field->setIncrement(1000);
+        button->setGeometry(150, 10, 75, 25);
+        QWidget::setTabOrder(field, button);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qFatal("window not active");
+    }
+
+    void type(const QString& text)
+    {
+        field->editor()->setFocus(Qt::TabFocusReason);
+        field->editor()->selectAll();
+        QTest::keyClicks(field->editor(), text);
+    }
+};
+
+}  // namespace
+
+class GoldFieldTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsAtZeroAndSettingsLeaveTheText();
+    void leaveRule_data();
+    void leaveRule();
+    void losingTheWindowIsNotLeaving();
+    void readingInvalidTextResetsIt();
+    void steps_data();
+    void steps();
+    void holdingAnArrowRepeats_data();
+    void holdingAnArrowRepeats();
+    void draggingOffTheArrowPausesTheRepeat();
+    void pressingAnArrowFocusesTheField();
+    void tabSelectsAllClickDoesNot();
+    void typedKeysAreFilteredPasteIsNot();
+    void readOnlyStepsOnlyBeep();
+    void neverShorterThanItsFont();
+    void arrowsSitInsideAtTheRightEnd();
+};
+
+void GoldFieldTest::startsAtZeroAndSettingsLeaveTheText()
+{
+    TCSpinEdit field;
+    QCOMPARE(field.text(), QStringLiteral("0"));
+    field.setText(QStringLiteral("123456"));
+    field.setProperty("MaxValue", 65535);
+    field.setProperty("Increment", 1000);
+    field.setProperty("MinValue", 10);
+    QCOMPARE(field.maxValue(), 65535);
+    QCOMPARE(field.increment(), 1000);
+    QCOMPARE(field.minValue(), 10);
+    QCOMPARE(field.text(), QStringLiteral("123456"));
+}
+
+void GoldFieldTest::leaveRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("value");
+    QTest::newRow("leading zeros stay") << "007" << "007" << 7;
+    QTest::newRow("hex stays") << "$10" << "$10" << 16;
+    QTest::newRow("above max") << "70000" << "65535" << 65535;
+    QTest::newRow("negative") << "-5" << "0" << 0;
+    QTest::newRow("sign alone") << "-" << "0" << 0;
+    QTest::newRow("empty") << "" << "0" << 0;
+    QTest::newRow("beyond 32 bits") << "99999999999" << "0" << 0;
+}
+
+void GoldFieldTest::leaveRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, value);
+    for (const bool byMouse : {false, true}) {
+        Window w;
+        // Pasting lets any text in, as typing would not ("$" is filtered).
+        QApplication::clipboard()->setText(typed);
+        w.field->editor()->setFocus(Qt::TabFocusReason);
+        w.field->editor()->selectAll();
+        QTest::keyClick(w.field->editor(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.field->text(), typed);
+        if (byMouse)
+            QTest::mousePress(w.button, Qt::LeftButton);
+        else
+            QTest::keyClick(w.field->editor(), Qt::Key_Tab);
+        QVERIFY(w.button->hasFocus());
+        QCOMPARE(w.field->text(), shown);
+        QCOMPARE(w.field->value(), value);
+        if (byMouse)
+            QTest::mouseRelease(w.button, Qt::LeftButton);
+    }
+}
+
+void GoldFieldTest::losingTheWindowIsNotLeaving()
+{
+    Window w;
+    w.type(QStringLiteral("70000"));
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w.field->editor(), &out);
+    QCOMPARE(w.field->text(), QStringLiteral("70000"));
+}
+
+void GoldFieldTest::readingInvalidTextResetsIt()
+{
+    TCSpinEdit field;
+    field.setMaxValue(65535);
+    field.setText(QStringLiteral("12 "));
+    QCOMPARE(field.value(), 0);
+    QCOMPARE(field.text(), QStringLiteral("0"));
+    field.setText(QStringLiteral("70000"));
+    QCOMPARE(field.value(), 70000);  // reading does not limit
+    QCOMPARE(field.text(), QStringLiteral("70000"));
+    field.setValue(-3);
+    QCOMPARE(field.text(), QStringLiteral("0"));
+}
+
+void GoldFieldTest::steps_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("shown");
+    for (const char* how : {"arrow", "key"}) {
+        const QString h = QString::fromLatin1(how);
+        QTest::addRow("%s up from zero", how) << "0" << h + "+" << "1000";
+        QTest::addRow("%s up near max", how) << "64900" << h + "+" << "65535";
+        QTest::addRow("%s up at max", how) << "65535" << h + "+" << "65535";
+        QTest::addRow("%s down below a thousand", how) << "999" << h + "-" << "0";
+        QTest::addRow("%s down from invalid", how) << "abc" << h + "-" << "0";
+        QTest::addRow("%s up from hex", how) << "$10" << h + "+" << "1016";
+    }
+}
+
+void GoldFieldTest::steps()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    Window w;
+    w.field->setText(start);
+    const bool up = how.endsWith(u'+');
+    if (how.startsWith(QStringLiteral("arrow"))) {
+        QTest::mouseClick(up ? w.field->upButton() : w.field->downButton(), Qt::LeftButton);
+    } else {
+        w.field->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.field->editor(), up ? Qt::Key_Up : Qt::Key_Down);
+    }
+    QCOMPARE(w.field->text(), shown);
+}
+
+void GoldFieldTest::holdingAnArrowRepeats_data()
+{
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a short press steps once") << 250 << "1000";
+    QTest::newRow("past the delay steps again") << 450 << "2000";
+    QTest::newRow("then every tenth of a second") << 750 << "5000";
+}
+
+void GoldFieldTest::holdingAnArrowRepeats()
+{
+    QFETCH(int, heldMs);
+    QFETCH(QString, shown);
+    Window w;
+    QTest::mousePress(w.field->upButton(), Qt::LeftButton);
+    QTest::qWait(heldMs);
+    QTest::mouseRelease(w.field->upButton(), Qt::LeftButton);
+    QCOMPARE(w.field->text(), shown);
+}
+
+void GoldFieldTest::draggingOffTheArrowPausesTheRepeat()
+{
+    Window w;
+    QAbstractButton* up = w.field->upButton();
+    QTest::mousePress(up, Qt::LeftButton);
+    QTest::mouseMove(up, QPoint(-50, -50));
+    QTest::qWait(650);
+    QCOMPARE(w.field->text(), QStringLiteral("0"));
+    QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(-50, -50));
+    QCOMPARE(w.field->text(), QStringLiteral("0"));
+}
+
+void GoldFieldTest::pressingAnArrowFocusesTheField()
+{
+    Window w;
+    w.button->setFocus();
+    QTest::mouseClick(w.field->downButton(), Qt::LeftButton);
+    QVERIFY(w.field->editor()->hasFocus());
+    QCOMPARE(w.field->upButton()->focusPolicy(), Qt::NoFocus);
+}
+
+void GoldFieldTest::tabSelectsAllClickDoesNot()
+{
+    Window w;
+    w.field->setText(QStringLiteral("1234"));
+    w.button->setFocus();
+    QTest::keyClick(w.button, Qt::Key_Backtab);
+    QVERIFY(w.field->editor()->hasFocus());
+    QCOMPARE(w.field->editor()->selectedText(), QStringLiteral("1234"));
+    QTest::keyClicks(w.field->editor(), QStringLiteral("5"));
+    QCOMPARE(w.field->text(), QStringLiteral("5"));
+
+    w.button->setFocus();
+    QTest::mouseClick(w.field->editor(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(w.field->editor()->hasFocus());
+    QVERIFY(!w.field->editor()->hasSelectedText());
+}
+
+void GoldFieldTest::typedKeysAreFilteredPasteIsNot()
+{
+    Window w;
+    w.type(QStringLiteral("1a2 b-+$x3"));
+    QCOMPARE(w.field->text(), QStringLiteral("12-+3"));
+    QApplication::clipboard()->setText(QStringLiteral("$FF"));
+    w.field->editor()->selectAll();
+    QTest::keyClick(w.field->editor(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.field->text(), QStringLiteral("$FF"));
+    QCOMPARE(w.field->value(), 255);
+}
+
+void GoldFieldTest::readOnlyStepsOnlyBeep()
+{
+    Window w;
+    w.field->setReadOnly(true);
+    QTest::mouseClick(w.field->upButton(), Qt::LeftButton);
+    w.field->editor()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.field->editor(), Qt::Key_Up);
+    QTest::keyClicks(w.field->editor(), QStringLiteral("9"));
+    QCOMPARE(w.field->text(), QStringLiteral("0"));
+}
+
+void GoldFieldTest::neverShorterThanItsFont()
+{
+    TCSpinEdit field;
+    QFont font = field.font();
+    font.setPixelSize(11);
+    field.setFont(font);
+    field.setGeometry(0, 0, 81, 10);
+    QCOMPARE(field.height(), field.neededHeight());
+    QCOMPARE(field.neededHeight(), QFontMetrics(font).height() + 9);
+    font.setPixelSize(30);
+    field.setFont(font);
+    QVERIFY(field.height() >= QFontMetrics(font).height() + 9);
+}
+
+void GoldFieldTest::arrowsSitInsideAtTheRightEnd()
+{
+    Window w;
+    const QRect up = w.field->upButton()->geometry();
+    const QRect down = w.field->downButton()->geometry();
+    QCOMPARE(up.width(), 15);
+    QCOMPARE(down.width(), 15);
+    QVERIFY(up.right() < w.field->width());
+    QVERIFY(up.right() >= w.field->width() - 4);
+    QVERIFY(up.bottom() < down.top());
+    QVERIFY(w.field->editor()->textMargins().right() >= 15);
+}
+
+QTEST_MAIN(GoldFieldTest)
+#include "goldfield_test.moc"
