@@ -371,7 +371,10 @@ void answerFileDialog(const QString& path, QString* openedWith = nullptr, QStrin
         if (path.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(path);
+            // As a player types it into the file name box.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(path);
             static_cast<QDialog*>(dialog)->accept();
         }
     });

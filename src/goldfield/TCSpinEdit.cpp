@@ -134,8 +134,9 @@ TCSpinEdit::TCSpinEdit(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(edit_);
     setAttribute(Qt::WA_InputMethodEnabled);
-    // The toolkit then refuses any geometry shorter than the font needs.
-    setMinimumHeight(neededHeight());
+    // Like a one-line edit that sizes itself, the field is always exactly
+    // as tall as its font needs, whatever height a layout asks for.
+    setFixedHeight(neededHeight());
 
     connect(up_, &QAbstractButton::clicked, this, &TCSpinEdit::stepUp);
     connect(down_, &QAbstractButton::clicked, this, &TCSpinEdit::stepDown);
@@ -254,7 +255,7 @@ void TCSpinEdit::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        setMinimumHeight(neededHeight());
+        setFixedHeight(neededHeight());
 }
 
 }  // namespace hoardwright::goldfield
