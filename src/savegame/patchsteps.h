@@ -30,6 +30,10 @@ struct PosixCalls {
 
 namespace detail {
 
+// An interrupted call is tried again, but not forever: a storm of signals
+// must not hang the program.
+inline constexpr int kInterruptedRetries = 100;
+
 // Network file systems answer a lease request with EAGAIN for reasons other
 // than a second opener, so there we go straight to the byte-range lock.
 inline bool leasesAmbiguous(long fsType)
@@ -138,10 +142,11 @@ PatchResult writeField(int fd, std::int32_t amount)
 {
     const auto bytes = encodeGold(amount);
     std::size_t done = 0;
+    int interrupted = 0;
     while (done < bytes.size()) {
         const ssize_t n = Calls::pwrite(fd, bytes.data() + done, bytes.size() - done,
                                         static_cast<off_t>(kGoldOffset + static_cast<std::int64_t>(done)));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR && ++interrupted < kInterruptedRetries)
             continue;
         if (n <= 0)
             return {PatchError::WriteFailed, n < 0 ? errno : EIO};
@@ -206,12 +211,13 @@ PatchResult patchGoldWith(const std::string& path, std::int32_t amount)
         return {kind, 0};
 
     int fd;
+    int interrupted = 0;
     do {
         // Never O_CREAT or O_TRUNC. O_NONBLOCK keeps a pipe swapped in after
         // the look from blocking the program; it is cleared once we know the
         // file is a regular one.
         fd = Calls::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && errno == EINTR && ++interrupted < detail::kInterruptedRetries);
     if (fd < 0) {
         const int err = errno;
         return {detail::openError(err), err};
