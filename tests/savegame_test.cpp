@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +112,7 @@ public:
             throw std::runtime_error("pipe");
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::close(release[1]);
             ::close(ready[0]);
             const int fd = ::open(path.c_str(), mode == Mode::Writing ? O_RDWR : O_RDONLY);
@@ -247,6 +250,44 @@ INSTANTIATE_TEST_SUITE_P(Holders, PatchWhileHeld,
                              }
                              return std::string();
                          });
+
+// Another program opening the save while the patch holds it: the lease
+// makes the kernel signal us, which must not end the program, and the
+// other program's open simply waits until the patch lets go.
+TEST(Patch, SurvivesAnotherProgramOpeningTheSaveMeanwhile)
+{
+    ScratchDir dir;
+    const auto save = dir / "darkomen.sav";
+    writeFile(save, patternBytes(4096));
+    const pid_t opener = fork();
+    if (opener == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that died
+        for (;;) {
+            const int fd = ::open(save.c_str(), O_RDONLY);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    int patched = 0, inUse = 0;
+    for (int i = 0; i < 300; ++i) {
+        const PatchResult r = patchGold(save.string(), i);
+        if (r)
+            ++patched;
+        else if (r.error == PatchError::InUse)
+            ++inUse;
+        else
+            ADD_FAILURE() << errorName(r.error);
+    }
+    kill(opener, SIGKILL);
+    waitpid(opener, nullptr, 0);
+    EXPECT_EQ(patched + inUse, 300);
+    EXPECT_GT(patched, 0);
+    ASSERT_TRUE(patchGold(save.string(), 7));
+    auto expected = patternBytes(4096);
+    expected[652] = 7;
+    expected[653] = 0;
+    EXPECT_EQ(readFile(save), expected);
+}
 
 }  // namespace
 }  // namespace hoardwright::savegame
