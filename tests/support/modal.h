@@ -15,13 +15,13 @@ namespace hoardwright::testing {
 
 // Waits for the next modal widget, hands it to inspect, then closes it the
 // way inspect leaves it (inspect may accept or reject it itself).
-inline void onNextModal(std::function<void(QWidget*)> inspect, int waitedMs = 0)
+inline void onNextModal(std::function<void(QWidget*)> inspect, int waitedMs = 0, int pollMs = 10)
 {
-    QTimer::singleShot(10, qApp, [inspect = std::move(inspect), waitedMs] {
+    QTimer::singleShot(pollMs, qApp, [inspect = std::move(inspect), waitedMs, pollMs] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) {
             if (waitedMs < 5000)
-                onNextModal(inspect, waitedMs + 10);
+                onNextModal(inspect, waitedMs + pollMs, pollMs);
             return;
         }
         inspect(modal);
@@ -43,7 +43,7 @@ struct BoxSeen {
     QMessageBox::StandardButtons buttons;
 };
 
-inline void recordNextBox(BoxSeen& seen)
+inline void recordNextBox(BoxSeen& seen, int pollMs = 10)
 {
     onNextModal([&seen](QWidget* w) {
         if (auto* box = qobject_cast<QMessageBox*>(w)) {
@@ -54,7 +54,7 @@ inline void recordNextBox(BoxSeen& seen)
             seen.buttons = box->standardButtons();
             box->accept();
         }
-    });
+    }, 0, pollMs);
 }
 
 }  // namespace hoardwright::testing
