@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLineEdit>
 
 #include <cstring>
@@ -30,7 +32,8 @@ TForm1::TForm1(QWidget* parent)
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3})
         button->setAutoDefault(true);
     ui->CSpinEdit1->editor()->setAccessibleName(ui->CSpinEdit1->accessibleName());
-    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // Named as PNG, so that no image plugin is loaded to guess the format.
+    setWindowIcon(QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/MAINICON"), "PNG"))));
 
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);

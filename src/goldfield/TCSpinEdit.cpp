@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHash>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,13 +22,24 @@ constexpr int kArrowWidth = 15;
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
 
+// The arrow's picture, decoded once for every field. The format is named
+// so that no image plugin is loaded to guess it.
+QPixmap arrowBitmap(const QString& resource)
+{
+    static QHash<QString, QPixmap> decoded;
+    auto it = decoded.find(resource);
+    if (it == decoded.end())
+        it = decoded.insert(resource, QPixmap(resource, "PNG"));
+    return *it;
+}
+
 // One arrow of the pair: a small bevelled button with a black triangle. It
 // never takes the focus; pressing it moves the focus into the edit.
 class SpinArrow : public QAbstractButton {
 public:
     SpinArrow(const QString& bitmap, QWidget* parent)
         : QAbstractButton(parent)
-        , bitmap_(bitmap)
+        , bitmap_(arrowBitmap(bitmap))
     {
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::ArrowCursor);
@@ -47,13 +59,12 @@ protected:
         option.initFrom(this);
         option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, this);
-        const QPixmap pixmap(bitmap_);
         const int shift = isDown() ? 1 : 0;
-        painter.drawPixmap((width() - pixmap.width()) / 2 + shift, (height() - pixmap.height()) / 2 + shift, pixmap);
+        painter.drawPixmap((width() - bitmap_.width()) / 2 + shift, (height() - bitmap_.height()) / 2 + shift, bitmap_);
     }
 
 private:
-    QString bitmap_;
+    QPixmap bitmap_;
 };
 
 bool acceptedWhileTyping(QChar c)

@@ -35,7 +35,7 @@ namespace detail {
 inline constexpr int kInterruptedRetries = 100;
 
 // Network file systems answer a lease request with EAGAIN for reasons other
-// than a second opener, so there we go straight to the byte-range lock.
+// than a second opener, so there the byte-range lock decides instead.
 inline bool leasesAmbiguous(long fsType)
 {
     switch (static_cast<unsigned long>(fsType) & 0xFFFFFFFFul) {
@@ -97,18 +97,19 @@ enum class Hold { None, Lease, Lock };
 template <class Calls>
 PatchResult acquire(int fd, Hold& hold)
 {
-    struct ::statfs fs {};
-    const bool tryLease = Calls::fstatfs(fd, &fs) != 0 || !leasesAmbiguous(fs.f_type);
-    if (tryLease) {
-        if (Calls::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-            hold = Hold::Lease;
-            return {};
-        }
-        const int err = errno;
-        if (err == EAGAIN || err == EBUSY)
-            return {PatchError::InUse, err};
-        // EACCES (not the owner), EINVAL or ENOLCK (no leases here): fall back.
+    if (Calls::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+        hold = Hold::Lease;
+        return {};
     }
+    const int leaseError = errno;
+    if (leaseError == EAGAIN || leaseError == EBUSY) {
+        // Only asked when it matters, to keep the usual road short.
+        struct ::statfs fs {};
+        if (Calls::fstatfs(fd, &fs) != 0 || !leasesAmbiguous(fs.f_type))
+            return {PatchError::InUse, leaseError};
+    }
+    // EACCES (not the owner), EINVAL or ENOLCK (no leases here), or a
+    // network file system: the lock decides.
     struct ::flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
@@ -173,8 +174,9 @@ PatchResult patchOpen(int fd, const struct ::stat& before, std::int32_t amount)
     } else if (const PatchError kind = classify(st); kind != PatchError::None) {
         result = {kind, 0};
     } else {
-        const int flags = Calls::fcntl(fd, F_GETFL, 0);
-        if (flags < 0 || Calls::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        // F_SETFL changes only the status flags, of which we set just
+        // O_NONBLOCK: clearing them all clears it.
+        if (Calls::fcntl(fd, F_SETFL, 0) != 0)
             result = {PatchError::OpenFailed, errno};
     }
 
