@@ -32,6 +32,7 @@ TForm1::TForm1(QWidget* parent)
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3})
         button->setAutoDefault(true);
     ui->CSpinEdit1->editor()->setAccessibleName(ui->CSpinEdit1->accessibleName());
+    ui->Label5->setAccessibleDescription(tr("No save file chosen yet"));
     // Named as PNG, so that no image plugin is loaded to guess the format.
     setWindowIcon(QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/MAINICON"), "PNG"))));
 
@@ -65,6 +66,7 @@ void TForm1::Button3Click()
 {
     OpenDialog1->execute(this);
     forms::setLabelCaption(ui->Label5, forms::literalCaption(OpenDialog1->fileName()));
+    ui->Label5->setAccessibleDescription(OpenDialog1->fileName());
 }
 
 QString fixFailureMessage(const savegame::PatchResult& result, const QString& path)

@@ -6,6 +6,7 @@
 #include "support/modal.h"
 #include "support/scratchdir.h"
 
+#include <QAccessible>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -66,6 +67,8 @@ private slots:
     void firstCancelEmptiesTheLabel();
     void typedMissingNameIsShownButNotCreated();
     void exitClosesTheWindow();
+    void everyControlTellsAScreenReaderWhatItIs_data();
+    void everyControlTellsAScreenReaderWhatItIs();
 };
 
 void Unit1Test::controlsSitWhereTheLayoutPutsThem_data()
@@ -492,6 +495,38 @@ void Unit1Test::exitClosesTheWindow()
     showAndActivate(form);
     QTest::mouseClick(child<QPushButton>(form, "Button2"), Qt::LeftButton);
     QVERIFY(!form.isVisible());
+}
+
+void Unit1Test::everyControlTellsAScreenReaderWhatItIs_data()
+{
+    QTest::addColumn<QString>("path");  // object names from the form down
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::newRow("Fix") << "Button1" << "Fix" << int(QAccessible::Button);
+    QTest::newRow("Exit") << "Button2" << "Exit" << int(QAccessible::Button);
+    QTest::newRow("Choose File") << "Button3" << "Choose File" << int(QAccessible::Button);
+    QTest::newRow("gold amount") << "CSpinEdit1/Editor" << "Gold amount" << int(QAccessible::EditableText);
+    QTest::newRow("gold up arrow") << "CSpinEdit1/UpArrow" << "Increase" << int(QAccessible::Button);
+    QTest::newRow("gold down arrow") << "CSpinEdit1/DownArrow" << "Decrease" << int(QAccessible::Button);
+    QTest::newRow("current file") << "Label5" << "Current file" << int(QAccessible::StaticText);
+    QTest::newRow("gold label") << "Label3" << "Gold:" << int(QAccessible::StaticText);
+}
+
+void Unit1Test::everyControlTellsAScreenReaderWhatItIs()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    TForm1 form;
+    showAndActivate(form);
+    QObject* at = &form;
+    for (const QString& part : path.split(u'/'))
+        at = at->findChild<QObject*>(part);
+    QVERIFY(at);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(at);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(int(iface->role()), role);
 }
 
 int main(int argc, char** argv)

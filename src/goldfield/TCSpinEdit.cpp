@@ -139,6 +139,8 @@ TCSpinEdit::TCSpinEdit(QWidget* parent)
 {
     up_->setObjectName(QStringLiteral("UpArrow"));
     down_->setObjectName(QStringLiteral("DownArrow"));
+    up_->setAccessibleName(tr("Increase"));
+    down_->setAccessibleName(tr("Decrease"));
     edit_->setObjectName(QStringLiteral("Editor"));
     edit_->setText(QStringLiteral("0"));
     edit_->setTextMargins(0, 0, kArrowWidth, 0);

@@ -6,6 +6,8 @@
 int main(int argc, char* argv[])
 {
     hoardwright::forms::Application application(argc, argv);
+    // Lets the desktop match the window to its installed entry and icon.
+    application.setDesktopFileName(QStringLiteral("io.github.hoardwright.Hoardwright"));
     try {
         application.initialize();
         application.createForm(hoardwright::Form1);

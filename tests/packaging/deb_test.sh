@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks its contents and dependencies, and, as
+# root on a machine without Hoardwright installed, installs it with apt and
+# removes it again.
+# Usage: deb_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+out=$(mktemp -d)
+installed=""
+cleanup() {
+    [ -n "$installed" ] && apt-get remove -y -qq hoardwright >/dev/null 2>&1 || true
+    rm -rf "$out"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$out" && cpack --config "$build/CPackConfig.cmake" -G DEB >/dev/null)
+deb=$(ls "$out"/hoardwright_*.deb)
+[ -f "$deb" ] || fail "no package was made"
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/hoardwright ./usr/share/applications/io.github.hoardwright.Hoardwright.desktop \
+         ./usr/share/metainfo/io.github.hoardwright.Hoardwright.metainfo.xml ./usr/share/man/man1/hoardwright.1; do
+    grep -q " $f$" <<<"$contents" || fail "$f is not in the package"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+    grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
+
+if [ "$(id -u)" = 0 ] && ! dpkg-query -W hoardwright >/dev/null 2>&1; then
+    installed=yes
+    apt-get install -y -qq "$deb" >/dev/null 2>&1 || fail "apt could not install the package"
+    [ -x /usr/bin/hoardwright ] || fail "installed, but no /usr/bin/hoardwright"
+    apt-get remove -y -qq hoardwright >/dev/null 2>&1 || fail "apt could not remove the package"
+    installed=""
+    [ ! -e /usr/bin/hoardwright ] || fail "removed, but /usr/bin/hoardwright is still there"
+    [ ! -e /usr/share/applications/io.github.hoardwright.Hoardwright.desktop ] || fail "desktop entry left behind"
+else
+    echo "not root, or Hoardwright already installed: install and removal not tried"
+fi
+echo "1 passed, 0 failed"

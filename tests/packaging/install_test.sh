@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch DESTDIR and checks what a desktop needs:
+# the program, a valid desktop entry, icons, valid AppStream data, the manual.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+dest=$(mktemp -d)
+trap 'rm -rf "$dest"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+id=io.github.hoardwright.Hoardwright
+for f in usr/bin/hoardwright \
+         usr/share/applications/$id.desktop \
+         usr/share/metainfo/$id.metainfo.xml \
+         usr/share/icons/hicolor/scalable/apps/$id.svg \
+         usr/share/icons/hicolor/32x32/apps/$id.png \
+         usr/share/icons/hicolor/48x48/apps/$id.png \
+         usr/share/man/man1/hoardwright.1; do
+    [ -e "$dest/$f" ] || fail "$f is not installed"
+done
+[ -x "$dest/usr/bin/hoardwright" ] || fail "the program is not executable"
+
+out=$(desktop-file-validate "$dest/usr/share/applications/$id.desktop" 2>&1) || fail "desktop entry: $out"
+[ -z "$out" ] || fail "desktop entry warnings: $out"
+appstreamcli validate --no-net --strict "$dest/usr/share/metainfo/$id.metainfo.xml" >/dev/null ||
+    fail "AppStream data: $(appstreamcli validate --no-net "$dest/usr/share/metainfo/$id.metainfo.xml")"
+grep -q "^Icon=$id$" "$dest/usr/share/applications/$id.desktop" || fail "desktop entry names another icon"
+grep -q "^Exec=hoardwright$" "$dest/usr/share/applications/$id.desktop" || fail "Exec takes arguments"
+for size in 32 48; do
+    identify -format '%wx%h' "$dest/usr/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -qx "${size}x$size" ||
+        fail "the ${size}px icon has the wrong size"
+done
+man -l "$dest/usr/share/man/man1/hoardwright.1" 2>&1 | grep -q "offset" 2>/dev/null ||
+    grep -q "offset" "$dest/usr/share/man/man1/hoardwright.1" || fail "the manual says nothing of what is written"
+echo "1 passed, 0 failed"
