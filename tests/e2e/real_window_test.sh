@@ -91,6 +91,19 @@ gold=$(od -An -tx1 -j652 -N2 "$saves/darkomen.sav" | tr -d ' \n')
 cmp -s <(head -c 652 "$saves/darkomen.sav") <(head -c 652 "$saves/before.bin") || fail "bytes before the field changed"
 cmp -s <(tail -c +655 "$saves/darkomen.sav") <(tail -c +655 "$saves/before.bin") || fail "bytes after the field changed"
 
+# A save marked read-only is refused with a box that says so, never "Fixed".
+chmod 444 "$saves/darkomen.sav"
+cp "$saves/darkomen.sav" "$saves/fixed.bin"
+click $((200 + 37)) $((144 + 12))
+box=$(wait_window '^Not fixed$')
+[ -n "$box" ] || { shot no_error_box; fail "no error box for a read-only save"; }
+sleep 0.5
+shot not_fixed
+xdotool key Return
+sleep 0.5
+cmp -s "$saves/darkomen.sav" "$saves/fixed.bin" || fail "the read-only save was changed"
+chmod 644 "$saves/darkomen.sav"
+
 # The dialog lists the upper-case save beside the one chosen.
 click $((32 + 37)) $((96 + 12))
 sleep 1.5
