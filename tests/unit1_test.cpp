@@ -371,6 +371,7 @@ void answerFileDialog(const QString& path, QString* openedWith = nullptr, QStrin
             *openedWith = dialog->selectedFiles().value(0);
         if (filters)
             *filters = dialog->nameFilters();
+        QVERIFY2(dialog->testOption(QFileDialog::ReadOnly), "the dialog must not rename or delete saves");
         if (path.isEmpty()) {
             dialog->reject();
         } else {

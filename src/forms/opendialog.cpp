@@ -54,7 +54,9 @@ bool OpenDialog::execute(QWidget* owner)
     // A typed name need not exist: accepting it is the player's choice.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setOption(QFileDialog::ReadOnly, false);
+    // Picking a save must never rename or delete one: the toolkit's own
+    // dialog would otherwise offer both (and the Delete key).
+    dialog.setOption(QFileDialog::ReadOnly, true);
     dialog.setWindowModality(Qt::ApplicationModal);
     const QStringList filters = nameFilters(filter_);
     if (!filters.isEmpty()) {
