@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-gtk-platformtheme fonts-dejavu-core)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
-           fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev man-db)
+           fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db)
 
 bench_pkgs=("${test_pkgs[@]}" libx11-dev strace bc)
 
