@@ -36,13 +36,13 @@ protected:
     {
         if (geteuid() != 0)
             GTEST_SKIP() << "needs root (mounts, file flags, other users): run the tests as root to cover these";
-        if (!privateMounts)
-            GTEST_SKIP() << "no private mount namespace here";
     }
 
     // A small tmpfs of its own inside the scratch folder.
     std::filesystem::path mountTmpfs(const char* options)
     {
+        if (!privateMounts)
+            throw std::runtime_error("no mount namespace of our own here");
         const auto at = dir_ / "fs";
         std::filesystem::create_directory(at);
         if (mount("hoardwright", at.c_str(), "tmpfs", 0, options) != 0)
@@ -71,6 +71,8 @@ PatchResult timedPatch(const std::filesystem::path& path)
 
 TEST_F(KernelCase, FullFileSystemWithAHoleAtTheField)
 {
+    if (!privateMounts)
+        GTEST_SKIP() << "no mount namespace of our own here";
     const auto fs = mountTmpfs("size=64k");
     const auto save = fs / "darkomen.sav";
     {
@@ -97,6 +99,8 @@ TEST_F(KernelCase, FullFileSystemWithAHoleAtTheField)
 
 TEST_F(KernelCase, ReadOnlyMount)
 {
+    if (!privateMounts)
+        GTEST_SKIP() << "no mount namespace of our own here";
     const auto fs = mountTmpfs("size=1m");
     const auto save = fs / "darkomen.sav";
     writeFile(save, patternBytes(1024));
@@ -214,7 +218,12 @@ TEST_F(KernelCase, LoopBlockDevice)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+    // Our own mount namespace, so that no test mount is seen outside. In a
+    // chroot "/" is no mount point and cannot be made private: then the
+    // mounts are made only under our scratch folder and undone at the end.
+    if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0) {
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
         hoardwright::savegame::privateMounts = true;
+    }
     return RUN_ALL_TESTS();
 }
