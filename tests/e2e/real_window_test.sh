@@ -77,14 +77,19 @@ xdotool type --delay 20 "1500"
 click $((32 + 81 - 9)) $((144 + 6))
 shot amount
 
+# Clicks Fix, waits for the box with the given title, keeps a picture of it
+# and dismisses it with Enter (its OK button).
+fix_expecting() {  # title shot-name
+    click $((200 + 37)) $((144 + 12))
+    [ -n "$(wait_window "^$1\$")" ] || { shot "no_$2"; fail "no box titled '$1' appeared"; }
+    sleep 0.5
+    shot "$2"
+    xdotool key Return
+    sleep 0.5
+}
+
 # Fix, and the confirmation.
-click $((200 + 37)) $((144 + 12))
-box=$(wait_window '^Fixed$')
-[ -n "$box" ] || { shot no_box; fail "no box titled Fixed appeared"; }
-sleep 0.5
-shot fixed
-xdotool key Return
-sleep 0.5
+fix_expecting Fixed fixed
 
 gold=$(od -An -tx1 -j652 -N2 "$saves/darkomen.sav" | tr -d ' \n')
 [ "$gold" = "c409" ] || fail "gold bytes are $gold, expected c409 (2500)"
@@ -94,13 +99,7 @@ cmp -s <(tail -c +655 "$saves/darkomen.sav") <(tail -c +655 "$saves/before.bin")
 # A save marked read-only is refused with a box that says so, never "Fixed".
 chmod 444 "$saves/darkomen.sav"
 cp "$saves/darkomen.sav" "$saves/fixed.bin"
-click $((200 + 37)) $((144 + 12))
-box=$(wait_window '^Not fixed$')
-[ -n "$box" ] || { shot no_error_box; fail "no error box for a read-only save"; }
-sleep 0.5
-shot not_fixed
-xdotool key Return
-sleep 0.5
+fix_expecting "Not fixed" not_fixed
 cmp -s "$saves/darkomen.sav" "$saves/fixed.bin" || fail "the read-only save was changed"
 chmod 644 "$saves/darkomen.sav"
 
