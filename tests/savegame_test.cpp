@@ -174,7 +174,7 @@ TEST_P(PatchRefusals, ReportsWhyAndChangesNothing)
 
     EXPECT_FALSE(result);
     EXPECT_EQ(errorName(result.error), std::string(errorName(c.expected)));
-    EXPECT_LT(took, std::chrono::seconds(5)) << "the patch must never wait on the file";
+    EXPECT_LT(took, std::chrono::seconds(1)) << "the patch must never wait on the file";
     EXPECT_EQ(dir.listing(), listing) << "nothing may be created";
     if (!before.empty()) {
         EXPECT_EQ(readFile(path), before);
