@@ -27,13 +27,19 @@ QList<QWidget*> controls(QWidget* form)
     return form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
 }
 
+// The form with its controls: the widgets a stored layout may give a font.
+QList<QWidget*> formAndControls(QWidget* form)
+{
+    QList<QWidget*> widgets = controls(form);
+    widgets.prepend(form);
+    return widgets;
+}
+
 }  // namespace
 
 void applyLayoutFonts(QWidget* form)
 {
-    QList<QWidget*> widgets = controls(form);
-    widgets.prepend(form);
-    for (QWidget* w : widgets) {
+    for (QWidget* w : formAndControls(form)) {
         const QVariant height = w->property(kPixelHeightProperty);
         if (!height.isValid())
             continue;
@@ -48,9 +54,7 @@ void scaleForm(QWidget* form, int measured, int designed)
 {
     if (measured <= 0 || designed <= 0 || measured == designed)
         return;
-    QList<QWidget*> widgets = controls(form);
-    widgets.prepend(form);
-    for (QWidget* w : widgets) {
+    for (QWidget* w : formAndControls(form)) {
         if (w->property(kPixelHeightProperty).isValid()) {
             QFont font = w->font();
             font.setPixelSize(scaled(font.pixelSize(), measured, designed));

@@ -1,5 +1,7 @@
 #include "opendialog.h"
 
+#include "formsetup.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -42,8 +44,7 @@ QStringList OpenDialog::nameFilters(const QString& filter)
 
 QPoint OpenDialog::placement(const QRect& screen, const QSize& dialog)
 {
-    return {screen.x() + std::max(0, (screen.width() - dialog.width()) / 2),
-            screen.y() + std::max(0, (screen.height() - dialog.height()) / 3)};
+    return {centredPosition(screen, dialog).x(), screen.y() + std::max(0, (screen.height() - dialog.height()) / 3)};
 }
 
 bool OpenDialog::execute(QWidget* owner)

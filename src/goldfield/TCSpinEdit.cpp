@@ -183,15 +183,20 @@ int TCSpinEdit::value()
 {
     const auto parsed = parseValue(text().toStdString());
     if (!parsed) {
-        setText(QString::number(minValue_));
+        showNumber(minValue_);
         return minValue_;
     }
     return *parsed;
 }
 
+void TCSpinEdit::showNumber(int v)
+{
+    setText(QString::fromStdString(formatValue(v)));
+}
+
 void TCSpinEdit::setValue(int v)
 {
-    setText(QString::fromStdString(formatValue(limitValue(v, minValue_, maxValue_))));
+    showNumber(limitValue(v, minValue_, maxValue_));
 }
 
 void TCSpinEdit::setEditorEnabled(bool on)
@@ -222,8 +227,7 @@ void TCSpinEdit::step(std::int64_t delta)
         QApplication::beep();
         return;
     }
-    const int stepped = stepValue(value(), delta, minValue_, maxValue_);
-    setText(QString::fromStdString(formatValue(stepped)));
+    showNumber(stepValue(value(), delta, minValue_, maxValue_));
 }
 
 void TCSpinEdit::applyLeaveRule()

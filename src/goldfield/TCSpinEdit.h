@@ -73,6 +73,8 @@ protected:
 private:
     friend class SpinEditor;
     void step(std::int64_t delta);
+    // Shows the number as it stands, already limited.
+    void showNumber(int v);
     void applyLeaveRule();
     void placeArrows();
 
