@@ -37,6 +37,20 @@ void showAndActivate(QWidget& form)
     QVERIFY(QTest::qWaitForWindowActive(&form));
 }
 
+// A save-like file of the given size in the folder; its path as the
+// program shows it.
+QString placeSave(const ScratchDir& dir, std::size_t size)
+{
+    const auto save = dir / "darkomen.sav";
+    hoardwright::testing::writeFile(save, hoardwright::testing::patternBytes(size));
+    return QString::fromStdString(save.string());
+}
+
+std::vector<std::uint8_t> bytesOf(const QString& path)
+{
+    return hoardwright::testing::readFile(path.toStdString());
+}
+
 }  // namespace
 
 class Unit1Test : public QObject {
@@ -282,11 +296,10 @@ void Unit1Test::fixWithoutAFileShowsAnErrorNotSuccess()
 void Unit1Test::fixWritesTheAmountAndConfirms()
 {
     ScratchDir dir;
-    const auto save = dir / "darkomen.sav";
-    hoardwright::testing::writeFile(save, hoardwright::testing::patternBytes(4000));
+    const QString save = placeSave(dir, 4000);
     TForm1 form;
     showAndActivate(form);
-    form.OpenDialog1->setFileName(QString::fromStdString(save.string()));
+    form.OpenDialog1->setFileName(save);
     auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
     field->setValue(1000);
 
@@ -299,23 +312,22 @@ void Unit1Test::fixWritesTheAmountAndConfirms()
         QCOMPARE(seen.title, QStringLiteral("Fixed"));
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        const auto bytes = hoardwright::testing::readFile(save);
+        const auto bytes = bytesOf(save);
         QCOMPARE(bytes[652], std::uint8_t(0xE8));
         QCOMPARE(bytes[653], std::uint8_t(0x03));
         // Fix changes neither the amount nor the file name.
         QCOMPARE(field->text(), QStringLiteral("1000"));
-        QCOMPARE(form.OpenDialog1->fileName(), QString::fromStdString(save.string()));
+        QCOMPARE(form.OpenDialog1->fileName(), save);
     }
 }
 
 void Unit1Test::fixLimitsATypedAmountFirst()
 {
     ScratchDir dir;
-    const auto save = dir / "darkomen.sav";
-    hoardwright::testing::writeFile(save, hoardwright::testing::patternBytes(1000));
+    const QString save = placeSave(dir, 1000);
     TForm1 form;
     showAndActivate(form);
-    form.OpenDialog1->setFileName(QString::fromStdString(save.string()));
+    form.OpenDialog1->setFileName(save);
     auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
     field->editor()->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(field->editor(), QStringLiteral("99999"));
@@ -324,7 +336,7 @@ void Unit1Test::fixLimitsATypedAmountFirst()
     hoardwright::testing::recordNextBox(seen);
     QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
     QCOMPARE(seen.title, QStringLiteral("Fixed"));
-    const auto bytes = hoardwright::testing::readFile(save);
+    const auto bytes = bytesOf(save);
     QCOMPARE(bytes[652], std::uint8_t(0xFF));
     QCOMPARE(bytes[653], std::uint8_t(0xFF));
     QCOMPARE(field->text(), QStringLiteral("65535"));
@@ -394,8 +406,7 @@ QString labelText(TForm1& form)
 void Unit1Test::chooseFileShowsThePathAndReopensThere()
 {
     ScratchDir dir;
-    const QString save = QString::fromStdString((dir / "darkomen.sav").string());
-    hoardwright::testing::writeFile(save.toStdString(), hoardwright::testing::patternBytes(1000));
+    const QString save = placeSave(dir, 1000);
     TForm1 form;
     showAndActivate(form);
     auto* choose = child<QPushButton>(form, "Button3");
@@ -441,8 +452,7 @@ void Unit1Test::dialogListsSavesOfEitherCase()
 void Unit1Test::cancellingKeepsTheEarlierFile()
 {
     ScratchDir dir;
-    const QString first = QString::fromStdString((dir / "darkomen.sav").string());
-    hoardwright::testing::writeFile(first.toStdString(), hoardwright::testing::patternBytes(1000));
+    const QString first = placeSave(dir, 1000);
     TForm1 form;
     showAndActivate(form);
     auto* choose = child<QPushButton>(form, "Button3");
@@ -457,7 +467,7 @@ void Unit1Test::cancellingKeepsTheEarlierFile()
     hoardwright::testing::recordNextBox(seen);
     QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
     QCOMPARE(seen.title, QStringLiteral("Fixed"));
-    QCOMPARE(hoardwright::testing::readFile(first.toStdString())[652], std::uint8_t(0xE8));
+    QCOMPARE(bytesOf(first)[652], std::uint8_t(0xE8));
 }
 
 void Unit1Test::firstCancelEmptiesTheLabel()
