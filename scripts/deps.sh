@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Hoardwright needs that are not there yet.
-# Usage: scripts/deps.sh run|test|bench
+# Usage: scripts/deps.sh run|test|bench|windows
 set -euo pipefail
 
-run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-gtk-platformtheme fonts-dejavu-core)
+run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-gtk-platformtheme qt6-wayland fonts-dejavu-core)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
            fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db)
 
 bench_pkgs=("${test_pkgs[@]}" libx11-dev strace bc)
 
+# The Windows program, cross-built with MinGW and tested under Wine.
+windows_pkgs=(cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libgtest-dev wine64 wine
+              xvfb xauth xdotool x11-utils imagemagick)
+
 case "${1:-}" in
     run) wanted=("${run_pkgs[@]}") ;;
     test) wanted=("${test_pkgs[@]}") ;;
     bench) wanted=("${bench_pkgs[@]}") ;;
-    *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+    windows) wanted=("${windows_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test|bench|windows" >&2; exit 2 ;;
 esac
 
 missing=()
