@@ -89,6 +89,17 @@ inline PatchError openError(int err)
 
 enum class Hold { None, Lease, Lock };
 
+// An open-file-description lock over the whole file (a length of 0 reaches
+// past any end), taken or let go without waiting.
+template <class Calls>
+int setWholeFileLock(int fd, short type)
+{
+    struct ::flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    return Calls::lock(fd, F_OFD_SETLK, &fl);
+}
+
 // Takes the nearest thing Linux has to an open that nobody else may share:
 // a write lease, which the kernel grants only when no other descriptor of
 // the file is open anywhere (mappings included) and which makes later
@@ -110,10 +121,7 @@ PatchResult acquire(int fd, Hold& hold)
     }
     // EACCES (not the owner), EINVAL or ENOLCK (no leases here), or a
     // network file system: the lock decides.
-    struct ::flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    if (Calls::lock(fd, F_OFD_SETLK, &fl) == 0) {
+    if (setWholeFileLock<Calls>(fd, F_WRLCK) == 0) {
         hold = Hold::Lock;
         return {};
     }
@@ -131,10 +139,7 @@ void release(int fd, Hold hold)
     if (hold == Hold::Lease) {
         Calls::fcntl(fd, F_SETLEASE, F_UNLCK);
     } else if (hold == Hold::Lock) {
-        struct ::flock fl {};
-        fl.l_type = F_UNLCK;
-        fl.l_whence = SEEK_SET;
-        Calls::lock(fd, F_OFD_SETLK, &fl);
+        setWholeFileLock<Calls>(fd, F_UNLCK);
     }
 }
 

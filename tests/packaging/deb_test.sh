@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd)
 out=$(mktemp -d)
 installed=""
 cleanup() {
-    [ -n "$installed" ] && apt-get remove -y -qq hoardwright >/dev/null 2>&1 || true
+    [ -n "$installed" ] && apt-get -o DPkg::Lock::Timeout=600 remove -y -qq hoardwright >/dev/null 2>&1 || true
     rm -rf "$out"
 }
 trap cleanup EXIT
@@ -26,14 +26,19 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-wayland"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
 
 if [ "$(id -u)" = 0 ] && ! dpkg-query -W hoardwright >/dev/null 2>&1; then
     installed=yes
-    apt-get install -y -qq "$deb" >/dev/null 2>&1 || fail "apt could not install the package"
+    # Another apt run (an update in the background) may hold the lock for a
+    # while: wait for it instead of failing.
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq "$deb" >"$out/apt.log" 2>&1 \
+        || { cat "$out/apt.log" >&2; fail "apt could not install the package"; }
     [ -x /usr/bin/hoardwright ] || fail "installed, but no /usr/bin/hoardwright"
-    apt-get remove -y -qq hoardwright >/dev/null 2>&1 || fail "apt could not remove the package"
+    apt-get -o DPkg::Lock::Timeout=600 remove -y -qq hoardwright >"$out/apt.log" 2>&1 \
+        || { cat "$out/apt.log" >&2; fail "apt could not remove the package"; }
     installed=""
     [ ! -e /usr/bin/hoardwright ] || fail "removed, but /usr/bin/hoardwright is still there"
     [ ! -e /usr/share/applications/io.github.hoardwright.Hoardwright.desktop ] || fail "desktop entry left behind"
