@@ -34,7 +34,9 @@ enum class PatchError {
 
 struct PatchResult {
     PatchError error = PatchError::None;
-    int sysError = 0;  // errno of the failing call, 0 when none
+    // The system's own code for the failing call, 0 when none: errno on
+    // Linux, GetLastError() on Windows.
+    int sysError = 0;
 
     bool ok() const { return error == PatchError::None; }
     explicit operator bool() const { return ok(); }
@@ -49,8 +51,15 @@ constexpr std::array<std::uint8_t, kGoldWidth> encodeGold(std::int32_t amount)
 
 // Writes the amount into the save's gold field in place. Never creates,
 // truncates or grows a file beyond the field, never reads it, and reports
-// success only when both bytes were written and reached the disk.
+// success only when both bytes were written and reached the disk. The path
+// is in the system's file name encoding on Linux and UTF-8 on Windows.
 PatchResult patchGold(const std::string& path, std::int32_t amount);
+
+#ifdef _WIN32
+// The same with the UTF-16 path Windows' own calls take, so that a save in a
+// folder whose name is outside the ANSI code page can be fixed.
+PatchResult patchGold(const std::wstring& path, std::int32_t amount);
+#endif
 
 // A short English name of the error kind, for logs and test output.
 const char* errorName(PatchError error);
