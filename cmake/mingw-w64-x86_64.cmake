@@ -4,8 +4,10 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(HOARDWRIGHT_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${HOARDWRIGHT_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${HOARDWRIGHT_MINGW_PREFIX}-g++)
+# The POSIX-threads flavour: its libstdc++ has std::mutex, which GoogleTest
+# needs; the program itself starts no thread.
+set(CMAKE_C_COMPILER ${HOARDWRIGHT_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${HOARDWRIGHT_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${HOARDWRIGHT_MINGW_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${HOARDWRIGHT_MINGW_PREFIX}-objdump CACHE FILEPATH "")
 

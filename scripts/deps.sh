@@ -11,7 +11,7 @@ bench_pkgs=("${test_pkgs[@]}" libx11-dev strace bc)
 
 # The Windows program, cross-built with MinGW and tested under Wine.
 windows_pkgs=(cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libgtest-dev wine64 wine
-              xvfb xauth xdotool x11-utils imagemagick)
+              xvfb xauth xdotool x11-utils imagemagick openbox)
 
 case "${1:-}" in
     run) wanted=("${run_pkgs[@]}") ;;

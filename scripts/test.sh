@@ -7,3 +7,7 @@ scripts/deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOARDWRIGHT_BUILD_TESTS=ON >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure --timeout 600 "$@"
+
+# The Windows program, cross-built and tested under Wine.
+scripts/build-windows.sh --tests
+ctest --test-dir build-windows --output-on-failure --timeout 600 "$@"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing and cross-builds the Windows program with MinGW:
+# build-windows/hoardwright.exe, one self-contained 64-bit .exe.
+#   scripts/build-windows.sh [--tests]
+# With --tests the Windows tests are built too; run them with
+#   ctest --test-dir build-windows --output-on-failure
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tests=OFF
+[ "${1:-}" = "--tests" ] && tests=ON
+
+scripts/deps.sh windows
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DHOARDWRIGHT_BUILD_TESTS=$tests >/dev/null
+cmake --build build-windows
+if [ -f build-windows/hoardwright.exe ]; then
+    echo "build-windows/hoardwright.exe: $(stat -c %s build-windows/hoardwright.exe) bytes"
+fi

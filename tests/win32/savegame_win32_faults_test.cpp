@@ -1,0 +1,258 @@
+// The Windows patch with its kernel32 calls made to fail one at a time:
+// call N fails with a chosen error, once or from then on, for every N until
+// the patch gets through.
+
+#include "savegame/win32steps.h"
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hoardwright::savegame {
+namespace {
+
+using wintest::patched;
+using wintest::patternBytes;
+using wintest::readFile;
+using wintest::ScratchDir;
+using wintest::writeFile;
+
+enum class Call { Look, Open, Type, Info, Seek, Write, Flush, Close };
+
+const char* callName(Call c)
+{
+    switch (c) {
+    case Call::Look: return "GetFileAttributesExW";
+    case Call::Open: return "CreateFileW";
+    case Call::Type: return "GetFileType";
+    case Call::Info: return "GetFileInformationByHandle";
+    case Call::Seek: return "SetFilePointerEx";
+    case Call::Write: return "WriteFile";
+    case Call::Flush: return "FlushFileBuffers";
+    case Call::Close: return "CloseHandle";
+    }
+    return "?";
+}
+
+// The plan for one run: which calls fail and how. Calls are counted from 1
+// in the order the patch makes them.
+struct Faults {
+    int failAt = 0;           // 0: nothing fails
+    bool persistent = false;  // every call from failAt on fails
+    DWORD error = ERROR_IO_DEVICE;
+    std::function<bool(Call)> only;  // restricts which calls count
+    DWORD shortWrites = 0;           // WriteFile calls that write a single byte
+    bool zeroWrite = false;          // WriteFile succeeds but writes nothing
+
+    int count = 0;
+    bool wrote = false;
+    bool opened = false;
+    std::vector<Call> seen;
+    Call failedCall = Call::Look;
+    bool injected = false;
+};
+
+Faults plan;
+
+bool shouldFail(Call c)
+{
+    plan.seen.push_back(c);
+    if (plan.only && !plan.only(c))
+        return false;
+    ++plan.count;
+    const bool fail = plan.failAt > 0 && (plan.count == plan.failAt || (plan.persistent && plan.count > plan.failAt));
+    if (fail) {
+        if (!plan.injected)
+            plan.failedCall = c;
+        plan.injected = true;
+        SetLastError(plan.error);
+    }
+    return fail;
+}
+
+struct FaultyCalls {
+    static BOOL GetFileAttributesExW(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID info)
+    {
+        return shouldFail(Call::Look) ? FALSE : ::GetFileAttributesExW(path, level, info);
+    }
+    static HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flags, HANDLE templateFile)
+    {
+        if (shouldFail(Call::Open))
+            return INVALID_HANDLE_VALUE;
+        const HANDLE h = ::CreateFileW(path, access, share, security, disposition, flags, templateFile);
+        plan.opened = h != INVALID_HANDLE_VALUE;
+        return h;
+    }
+    static DWORD GetFileType(HANDLE file) { return shouldFail(Call::Type) ? FILE_TYPE_UNKNOWN : ::GetFileType(file); }
+    static BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info)
+    {
+        return shouldFail(Call::Info) ? FALSE : ::GetFileInformationByHandle(file, info);
+    }
+    static BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER to, PLARGE_INTEGER now, DWORD method)
+    {
+        return shouldFail(Call::Seek) ? FALSE : ::SetFilePointerEx(file, to, now, method);
+    }
+    static BOOL WriteFile(HANDLE file, LPCVOID data, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+    {
+        if (shouldFail(Call::Write))
+            return FALSE;
+        if (plan.zeroWrite) {
+            *written = 0;
+            return TRUE;
+        }
+        if (plan.shortWrites > 0) {
+            --plan.shortWrites;
+            size = 1;
+        }
+        const BOOL ok = ::WriteFile(file, data, size, written, overlapped);
+        if (ok && *written > 0)
+            plan.wrote = true;
+        return ok;
+    }
+    static BOOL FlushFileBuffers(HANDLE file) { return shouldFail(Call::Flush) ? FALSE : ::FlushFileBuffers(file); }
+    static BOOL CloseHandle(HANDLE handle)
+    {
+        // The handle is gone whatever the close reports.
+        ::CloseHandle(handle);
+        return shouldFail(Call::Close) ? FALSE : TRUE;
+    }
+};
+
+struct Outcome {
+    PatchResult result;
+    std::vector<std::uint8_t> before, after;
+};
+
+Outcome runPatch(const ScratchDir& dir, Faults faults)
+{
+    const auto save = dir / L"darkomen.sav";
+    writeFile(save, patternBytes(2048));
+    plan = std::move(faults);
+    Outcome run;
+    run.before = readFile(save);
+    run.result = patchGoldWith<FaultyCalls>(save.wstring(), 1000);
+    run.after = readFile(save);
+    return run;
+}
+
+// Whatever fails, the patch is either a success with exactly the gold
+// changed or a failure; a failure before the write leaves the file as it
+// was; nothing that failed passes as success; an opened file is closed once.
+TEST(PatchFaults, EveryFailurePointIsSafe)
+{
+    ScratchDir dir;
+    const DWORD errors[] = {ERROR_IO_DEVICE, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION,
+                            ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, ERROR_WRITE_PROTECT, ERROR_NOT_READY,
+                            ERROR_INVALID_FUNCTION, ERROR_NETNAME_DELETED};
+    int cases = 0;
+    for (const bool persistent : {false, true}) {
+        for (const DWORD error : errors) {
+            for (int n = 1;; ++n) {
+                Faults f;
+                f.failAt = n;
+                f.persistent = persistent;
+                f.error = error;
+                const Outcome run = runPatch(dir, f);
+                ++cases;
+                SCOPED_TRACE(std::string("call ") + std::to_string(n) + " (" + callName(plan.failedCall)
+                             + ") fails with " + std::to_string(error) + (persistent ? " from then on" : " once"));
+                EXPECT_EQ(std::count(plan.seen.begin(), plan.seen.end(), Call::Close), plan.opened ? 1 : 0);
+                if (!plan.injected) {
+                    EXPECT_TRUE(run.result);  // past the last call: nothing failed
+                    EXPECT_EQ(run.after, patched(run.before, 0xE8, 0x03));
+                    break;
+                }
+                EXPECT_FALSE(run.result) << "a failed " << callName(plan.failedCall) << " was reported as success";
+                if (!plan.wrote) {
+                    EXPECT_EQ(run.after, run.before);
+                }
+            }
+        }
+    }
+    std::printf("%d failure points checked\n", cases);
+}
+
+struct FaultCase {
+    const char* name;
+    Call call;
+    DWORD error;
+    PatchError expected;
+    bool changed;  // the gold reached the file
+};
+
+class SingleFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(SingleFault, HasTheExpectedOutcome)
+{
+    const auto& c = GetParam();
+    ScratchDir dir;
+    Faults f;
+    f.failAt = 1;
+    f.error = c.error;
+    f.only = [call = c.call](Call made) { return made == call; };
+    const Outcome run = runPatch(dir, f);
+    EXPECT_STREQ(errorName(run.result.error), errorName(c.expected));
+    EXPECT_EQ(run.result.sysError, static_cast<int>(c.error));
+    EXPECT_EQ(run.after, c.changed ? patched(run.before, 0xE8, 0x03) : run.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SingleFault,
+    ::testing::Values(
+        FaultCase{"look_not_found", Call::Look, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
+        FaultCase{"look_folder_not_found", Call::Look, ERROR_PATH_NOT_FOUND, PatchError::NotFound, false},
+        FaultCase{"open_sharing_violation", Call::Open, ERROR_SHARING_VIOLATION, PatchError::InUse, false},
+        FaultCase{"open_lock_violation", Call::Open, ERROR_LOCK_VIOLATION, PatchError::InUse, false},
+        FaultCase{"open_access_denied", Call::Open, ERROR_ACCESS_DENIED, PatchError::AccessDenied, false},
+        FaultCase{"open_write_protected_disk", Call::Open, ERROR_WRITE_PROTECT, PatchError::ReadOnly, false},
+        FaultCase{"open_gone_meanwhile", Call::Open, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
+        FaultCase{"open_drive_not_ready", Call::Open, ERROR_NOT_READY, PatchError::OpenFailed, false},
+        FaultCase{"seek_fails", Call::Seek, ERROR_IO_DEVICE, PatchError::WriteFailed, false},
+        FaultCase{"disk_full_on_write", Call::Write, ERROR_DISK_FULL, PatchError::WriteFailed, false},
+        FaultCase{"flush_fails", Call::Flush, ERROR_IO_DEVICE, PatchError::SyncFailed, true},
+        FaultCase{"close_fails", Call::Close, ERROR_NETNAME_DELETED, PatchError::CloseFailed, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PatchFaults, ShortWritesAreCompleted)
+{
+    ScratchDir dir;
+    Faults f;
+    f.shortWrites = 1;
+    const Outcome run = runPatch(dir, f);
+    EXPECT_TRUE(run.result);
+    EXPECT_EQ(run.after, patched(run.before, 0xE8, 0x03));
+    EXPECT_EQ(std::count(plan.seen.begin(), plan.seen.end(), Call::Write), 2);
+}
+
+TEST(PatchFaults, AWriteThatWritesNothingEndsTheLoop)
+{
+    ScratchDir dir;
+    Faults f;
+    f.zeroWrite = true;
+    const Outcome run = runPatch(dir, f);
+    EXPECT_EQ(run.result.error, PatchError::WriteFailed);
+    EXPECT_EQ(run.after, run.before);
+}
+
+// What the handle leads to decides, not what the look saw: a path that
+// turned out to be a device once open is refused and closed.
+TEST(PatchFaults, AnOpenedDeviceIsRefused)
+{
+    ScratchDir dir;
+    Faults f;
+    f.failAt = 1;
+    f.only = [](Call c) { return c == Call::Type; };
+    const Outcome run = runPatch(dir, f);
+    EXPECT_EQ(run.result.error, PatchError::NotRegularFile);
+    EXPECT_EQ(run.after, run.before);
+    EXPECT_EQ(std::count(plan.seen.begin(), plan.seen.end(), Call::Close), 1);
+}
+
+}  // namespace
+}  // namespace hoardwright::savegame
