@@ -32,9 +32,7 @@ TForm1::TForm1(QWidget* parent)
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3})
         button->setAutoDefault(true);
     ui->CSpinEdit1->editor()->setAccessibleName(ui->CSpinEdit1->accessibleName());
-    ui->Label5->setAccessibleDescription(tr("No save file chosen yet"));
-    // Named as PNG, so that no image plugin is loaded to guess the format.
-    setWindowIcon(QIcon(QPixmap::fromImage(QImage(QStringLiteral(":/MAINICON"), "PNG"))));
+    setWindowIcon(applicationIcon());
 
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -53,6 +51,7 @@ void TForm1::Button2Click()
 
 void TForm1::Button1Click()
 {
+    ui->CSpinEdit1->applyLeaveRule();
     const int amount = ui->CSpinEdit1->value();
     const QString path = OpenDialog1->fileName();
     const auto result = savegame::patchGold(QFile::encodeName(path).toStdString(), amount);
@@ -66,13 +65,24 @@ void TForm1::Button3Click()
 {
     OpenDialog1->execute(this);
     forms::setLabelCaption(ui->Label5, forms::literalCaption(OpenDialog1->fileName()));
-    ui->Label5->setAccessibleDescription(OpenDialog1->fileName());
+}
+
+QIcon applicationIcon()
+{
+    // Every size the desktop may ask for, so that none is scaled from
+    // another. Named as PNG, so that no image plugin is loaded to guess.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/icons/%1").arg(size), "PNG")));
+    return icon;
 }
 
 QString fixFailureMessage(const savegame::PatchResult& result, const QString& path)
 {
     using savegame::PatchError;
-    const QString reason = QString::fromLocal8Bit(std::strerror(result.sysError));
+    // The reason in the sentence's own language, whatever the locale says.
+    const char* description = result.sysError != 0 ? strerrordesc_np(result.sysError) : nullptr;
+    const QString reason = description ? QString::fromLatin1(description) : QStringLiteral("unknown error");
     const QString unchanged = QStringLiteral(" Nothing was changed.");
     switch (result.error) {
     case PatchError::None:

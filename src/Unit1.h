@@ -2,6 +2,7 @@
 
 #include "savegame/savegame.h"
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -39,6 +40,9 @@ private:
 
 // The one main window of the program, set when the application makes it.
 extern TForm1* Form1;
+
+// The program's icon in every size it ships.
+QIcon applicationIcon();
 
 // What the player is told when "Fix" could not write the gold.
 QString fixFailureMessage(const savegame::PatchResult& result, const QString& path);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include <stdexcept>
 
@@ -20,8 +21,9 @@ private slots:
     void errorBoxText();
     void title_data();
     void title();
-    void captionMarkup_data();
-    void captionMarkup();
+    void labelShowsItsCaption_data();
+    void labelShowsItsCaption();
+    void cutOffCaptionIsWholeInItsToolTip();
     void labelSizesItselfAndKeepsItsLeftEdge();
     void scaling_data();
     void scaling();
@@ -73,22 +75,53 @@ void FormsTest::title()
     QCOMPARE(forms::applicationTitle(program), title);
 }
 
-void FormsTest::captionMarkup_data()
+void FormsTest::labelShowsItsCaption_data()
 {
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("markup");
-    QTest::newRow("no ampersand is plain") << "Current File:" << "Current File:";
-    QTest::newRow("accelerator underlined") << "&Gold" << "<nobr><u>G</u>old</nobr>";
-    QTest::newRow("double shows one") << "Saves && Mods" << "<nobr>Saves &amp; Mods</nobr>";
-    QTest::newRow("html in text escaped") << "<b>&x" << "<nobr>&lt;b&gt;<u>x</u></nobr>";
-    QTest::newRow("literal path shows as is") << forms::literalCaption("/a&b/c") << "<nobr>/a&amp;b/c</nobr>";
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("underlines");
+    QTest::newRow("no ampersand is plain") << "Current File:" << "Current File:" << false;
+    QTest::newRow("accelerator underlined") << "&Gold" << "Gold" << true;
+    QTest::newRow("double shows one") << "Saves && Mods" << "Saves & Mods" << false;
+    QTest::newRow("html in text shown as typed") << "<b>&x" << "<b>x" << true;
+    QTest::newRow("literal path shows as is") << forms::literalCaption("/a&b/c") << "/a&b/c" << false;
+    QTest::newRow("runs of spaces kept in a literal path")
+        << forms::literalCaption("/saves/a  &  b   c") << "/saves/a  &  b   c" << false;
+    QTest::newRow("runs of spaces kept with an accelerator") << "&a  b   c" << "a  b   c" << true;
 }
 
-void FormsTest::captionMarkup()
+void FormsTest::labelShowsItsCaption()
 {
     QFETCH(QString, caption);
-    QFETCH(QString, markup);
-    QCOMPARE(forms::captionMarkup(caption), markup);
+    QFETCH(QString, shown);
+    QFETCH(bool, underlines);
+    QWidget form;
+    QLabel label(&form);
+    forms::setLabelCaption(&label, caption);
+    QCOMPARE(forms::displayedText(&label), shown);
+    QCOMPARE(label.textFormat() == Qt::RichText, underlines);
+    if (underlines)
+        QVERIFY(label.text().contains(QStringLiteral("<u>")));
+}
+
+void FormsTest::cutOffCaptionIsWholeInItsToolTip()
+{
+    QWidget form;
+    form.resize(396, 183);
+    QLabel label(&form);
+    label.setGeometry(32, 72, 26, 13);
+    forms::setLabelCaption(&label, QStringLiteral("/short.sav"));
+    QVERIFY(label.toolTip().isEmpty());
+
+    const QString path = QStringLiteral("/home/player/.wine/drive_c/GOG Games/Dark  Omen/SAVEGAME/<&>/darkomen.sav");
+    forms::setLabelCaption(&label, forms::literalCaption(path));
+    QVERIFY(label.geometry().right() >= form.width());
+    QTextDocument tip;
+    tip.setHtml(label.toolTip());
+    QCOMPARE(tip.toPlainText(), path);
+
+    forms::setLabelCaption(&label, QString());
+    QVERIFY(label.toolTip().isEmpty());
 }
 
 void FormsTest::labelSizesItselfAndKeepsItsLeftEdge()

@@ -3,9 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using hoardwright::goldfield::TCSpinEdit;
 
@@ -40,6 +44,14 @@ struct Window {
     }
 };
 
+QString stepsText(const QList<qint64>& times)
+{
+    QStringList parts;
+    for (const qint64 t : times)
+        parts << QString::number(t);
+    return parts.join(u' ');
+}
+
 }  // namespace
 
 class GoldFieldTest : public QObject {
@@ -52,8 +64,8 @@ private slots:
     void readingInvalidTextResetsIt();
     void steps_data();
     void steps();
-    void holdingAnArrowRepeats_data();
     void holdingAnArrowRepeats();
+    void shortClickStepsOnceOnRelease();
     void draggingOffTheArrowPausesTheRepeat();
     void pressingAnArrowFocusesTheField();
     void tabSelectsAllClickDoesNot();
@@ -172,24 +184,41 @@ void GoldFieldTest::steps()
     QCOMPARE(w.field->text(), shown);
 }
 
-void GoldFieldTest::holdingAnArrowRepeats_data()
-{
-    QTest::addColumn<int>("heldMs");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("a short press steps once") << 250 << "1000";
-    QTest::newRow("past the delay steps again") << 450 << "2000";
-    QTest::newRow("then every tenth of a second") << 750 << "5000";
-}
-
 void GoldFieldTest::holdingAnArrowRepeats()
 {
-    QFETCH(int, heldMs);
-    QFETCH(QString, shown);
+    // The toolkit's timers are coarse, so the schedule is read from the
+    // times of the steps, not from a count after a fixed sleep.
     Window w;
+    QElapsedTimer clock;
+    QList<qint64> stepsAt;
+    QObject::connect(w.field->editor(), &QLineEdit::textChanged, [&] { stepsAt << clock.elapsed(); });
+    clock.start();
     QTest::mousePress(w.field->upButton(), Qt::LeftButton);
-    QTest::qWait(heldMs);
+    QTest::qWait(250);
+    QVERIFY2(stepsAt.isEmpty(), "a press shorter than the delay steps only on release");
+    QTest::qWait(650);
     QTest::mouseRelease(w.field->upButton(), Qt::LeftButton);
-    QCOMPARE(w.field->text(), shown);
+    const qint64 releasedAt = clock.elapsed();
+
+    QVERIFY2(stepsAt.size() >= 4, qPrintable(QStringLiteral("steps at %1").arg(stepsText(stepsAt))));
+    const qint64 firstRepeat = stepsAt.first();
+    QVERIFY2(firstRepeat >= 380 && firstRepeat <= 500, qPrintable(stepsText(stepsAt)));
+    QList<qint64> gaps;
+    for (qsizetype i = 1; i + 1 < stepsAt.size(); ++i)
+        gaps << stepsAt[i] - stepsAt[i - 1];
+    std::sort(gaps.begin(), gaps.end());
+    const qint64 medianGap = gaps[gaps.size() / 2];
+    QVERIFY2(medianGap >= 80 && medianGap <= 130, qPrintable(stepsText(stepsAt)));
+    // The last step is the release's own, on top of the repeats.
+    QVERIFY(stepsAt.last() >= releasedAt - 5);
+    QCOMPARE(w.field->text(), QString::number(1000 * stepsAt.size()));
+}
+
+void GoldFieldTest::shortClickStepsOnceOnRelease()
+{
+    Window w;
+    QTest::mouseClick(w.field->upButton(), Qt::LeftButton);
+    QCOMPARE(w.field->text(), QStringLiteral("1000"));
 }
 
 void GoldFieldTest::draggingOffTheArrowPausesTheRepeat()
@@ -235,6 +264,15 @@ void GoldFieldTest::typedKeysAreFilteredPasteIsNot()
     Window w;
     w.type(QStringLiteral("1a2 b-+$x3"));
     QCOMPARE(w.field->text(), QStringLiteral("12-+3"));
+    // Digits of other scripts (Persian, Devanagari, full-width) are not
+    // read as numbers, so they cannot be typed either.
+    w.field->editor()->selectAll();
+    for (const QChar c : QString::fromUtf8("\u06f5\u06f0\u06f0 \u0967 \uff17 4")) {
+        // As a keyboard layout of that script sends them: a key with text.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w.field->editor(), &press);
+    }
+    QCOMPARE(w.field->text(), QStringLiteral("4"));
     QApplication::clipboard()->setText(QStringLiteral("$FF"));
     w.field->editor()->selectAll();
     QTest::keyClick(w.field->editor(), Qt::Key_V, Qt::ControlModifier);

@@ -73,6 +73,8 @@ private slots:
     void fixWithoutAFileShowsAnErrorNotSuccess();
     void fixWritesTheAmountAndConfirms();
     void fixLimitsATypedAmountFirst();
+    void everyRoadToFixWritesWhatTheFieldShows_data();
+    void everyRoadToFixWritesWhatTheFieldShows();
     void fixFailureMessagesNameTheFileAndCause_data();
     void fixFailureMessagesNameTheFileAndCause();
     void chooseFileShowsThePathAndReopensThere();
@@ -83,6 +85,8 @@ private slots:
     void exitClosesTheWindow();
     void everyControlTellsAScreenReaderWhatItIs_data();
     void everyControlTellsAScreenReaderWhatItIs();
+    void goldFieldIsASpinButton();
+    void pathLabelIsReadAsThePath();
 };
 
 void Unit1Test::controlsSitWhereTheLayoutPutsThem_data()
@@ -342,6 +346,63 @@ void Unit1Test::fixLimitsATypedAmountFirst()
     QCOMPARE(field->text(), QStringLiteral("65535"));
 }
 
+void Unit1Test::everyRoadToFixWritesWhatTheFieldShows_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("written");
+    // A screen reader's press and a click made by a program leave the focus
+    // in the field, so the field is never left before Fix reads it.
+    for (const char* road : {"screen reader press", "programmatic click"}) {
+        QTest::addRow("%s, above max", road) << road << "70000" << "65535" << 65535;
+        QTest::addRow("%s, negative", road) << road << "-5" << "0" << 0;
+        QTest::addRow("%s, not a number", road) << road << "12ab" << "0" << 0;
+        QTest::addRow("%s, leading zeros stay", road) << road << "007" << "007" << 7;
+    }
+}
+
+void Unit1Test::everyRoadToFixWritesWhatTheFieldShows()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(int, written);
+    ScratchDir dir;
+    const QString save = placeSave(dir, 1000);
+    TForm1 form;
+    showAndActivate(form);
+    form.OpenDialog1->setFileName(save);
+    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    field->editor()->setFocus(Qt::TabFocusReason);
+    field->editor()->selectAll();
+    field->editor()->insert(pasted);
+    auto* fix = child<QPushButton>(form, "Button1");
+
+    BoxSeen seen;
+    QWidget* focusAtFix = nullptr;
+    hoardwright::testing::onNextModal([&](QWidget* box) {
+        focusAtFix = form.focusWidget();
+        seen.shown = true;
+        seen.title = box->windowTitle();
+    });
+    if (road == QStringLiteral("screen reader press")) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(fix);
+        QVERIFY(iface && iface->actionInterface());
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(seen.shown);
+    } else {
+        fix->click();
+        QVERIFY(seen.shown);
+    }
+    QVERIFY2(focusAtFix == field->editor(), "this road must not move the focus");
+    QCOMPARE(seen.title, QStringLiteral("Fixed"));
+    QCOMPARE(field->text(), shown);
+    const auto bytes = bytesOf(save);
+    QCOMPARE(bytes[652], std::uint8_t(written & 0xFF));
+    QCOMPARE(bytes[653], std::uint8_t(written >> 8));
+}
+
 void Unit1Test::fixFailureMessagesNameTheFileAndCause_data()
 {
     QTest::addColumn<int>("error");
@@ -516,10 +577,12 @@ void Unit1Test::everyControlTellsAScreenReaderWhatItIs_data()
     QTest::newRow("Fix") << "Button1" << "Fix" << int(QAccessible::Button);
     QTest::newRow("Exit") << "Button2" << "Exit" << int(QAccessible::Button);
     QTest::newRow("Choose File") << "Button3" << "Choose File" << int(QAccessible::Button);
-    QTest::newRow("gold amount") << "CSpinEdit1/Editor" << "Gold amount" << int(QAccessible::EditableText);
+    QTest::newRow("window") << "" << "Hoardwright" << int(QAccessible::Window);
+    QTest::newRow("gold field") << "CSpinEdit1" << "Gold amount" << int(QAccessible::SpinBox);
+    QTest::newRow("gold amount text") << "CSpinEdit1/Editor" << "Gold amount" << int(QAccessible::EditableText);
     QTest::newRow("gold up arrow") << "CSpinEdit1/UpArrow" << "Increase" << int(QAccessible::Button);
     QTest::newRow("gold down arrow") << "CSpinEdit1/DownArrow" << "Decrease" << int(QAccessible::Button);
-    QTest::newRow("current file") << "Label5" << "Current file" << int(QAccessible::StaticText);
+    QTest::newRow("current file") << "Label5" << "None" << int(QAccessible::StaticText);
     QTest::newRow("gold label") << "Label3" << "Gold:" << int(QAccessible::StaticText);
 }
 
@@ -531,13 +594,59 @@ void Unit1Test::everyControlTellsAScreenReaderWhatItIs()
     TForm1 form;
     showAndActivate(form);
     QObject* at = &form;
-    for (const QString& part : path.split(u'/'))
+    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts))
         at = at->findChild<QObject*>(part);
     QVERIFY(at);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(at);
     QVERIFY(iface);
     QCOMPARE(iface->text(QAccessible::Name), name);
     QCOMPARE(int(iface->role()), role);
+}
+
+void Unit1Test::goldFieldIsASpinButton()
+{
+    TForm1 form;
+    showAndActivate(form);
+    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+    QVERIFY(iface);
+    QAccessibleValueInterface* value = iface->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->minimumValue().toInt(), 0);
+    QCOMPARE(value->maximumValue().toInt(), 65535);
+    QCOMPARE(value->minimumStepSize().toInt(), 1000);
+    QCOMPARE(value->currentValue().toInt(), 0);
+    QVERIFY(iface->relations(QAccessible::Label).size() == 1);
+    QCOMPARE(iface->relations(QAccessible::Label).first().first->text(QAccessible::Name), QStringLiteral("Gold:"));
+
+    // The steps are the spin button's actions; setting its value limits it.
+    iface->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    QCOMPARE(field->text(), QStringLiteral("1000"));
+    iface->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    QCOMPARE(field->text(), QStringLiteral("0"));
+    value->setCurrentValue(70000);
+    QCOMPARE(field->text(), QStringLiteral("65535"));
+
+    // Looking at the value never changes what the field shows.
+    field->setText(QStringLiteral("12ab"));
+    QCOMPARE(value->currentValue().toInt(), 0);
+    QCOMPARE(field->property("Value").toInt(), 0);
+    QCOMPARE(field->text(), QStringLiteral("12ab"));
+}
+
+void Unit1Test::pathLabelIsReadAsThePath()
+{
+    ScratchDir dir;
+    const QString save = placeSave(dir, 1000);
+    TForm1 form;
+    showAndActivate(form);
+    auto* label = child<QLabel>(form, "Label5");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("None"));
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Current file"));
+    answerFileDialog(save);
+    QTest::mouseClick(child<QPushButton>(form, "Button3"), Qt::LeftButton);
+    QCOMPARE(iface->text(QAccessible::Name), save);
 }
 
 int main(int argc, char** argv)

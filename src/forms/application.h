@@ -46,7 +46,6 @@ public:
     void run();
 
     QString title() const { return title_; }
-    QWidget* mainForm() const { return mainForm_; }
 
     void showException(const std::exception& e);
 

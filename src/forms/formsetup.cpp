@@ -1,10 +1,14 @@
 #include "formsetup.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,6 +38,55 @@ QList<QWidget*> formAndControls(QWidget* form)
     widgets.prepend(form);
     return widgets;
 }
+
+// Marks a top-level widget as one of our forms, for assistive technology.
+constexpr char kFormProperty[] = "hoardwrightForm";
+
+// Our forms are application windows (a frame, to a screen reader), which a
+// plain top-level widget would not say of itself.
+QAccessibleInterface* formAccessible(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType() || !object->property(kFormProperty).toBool())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    return widget->isWindow() ? new QAccessibleWidget(widget, QAccessible::Window) : nullptr;
+}
+
+// Before a window is shown, its frame is unknown on X11: the window
+// manager adds it when the window is mapped. The form is first placed by
+// its client area, then, once the frame is known, centred as a whole, once.
+class CentreWhenFrameKnown : public QObject {
+public:
+    explicit CentreWhenFrameKnown(QWidget* form)
+        : QObject(form)
+    {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::WindowActivate:
+        case QEvent::UpdateRequest:
+        case QEvent::Paint:
+            break;
+        default:
+            return false;
+        }
+        auto* form = static_cast<QWidget*>(watched);
+        if (!form->isVisible() || form->frameGeometry().size() == form->size())
+            return false;
+        if (QScreen* screen = form->screen())
+            form->move(centredPosition(screen->geometry(), form->frameGeometry().size()));
+        deleteLater();
+        form->removeEventFilter(this);
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -89,16 +142,45 @@ void prepareForm(QWidget* form)
     for (QLabel* label : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         setLabelCaption(label, label->text());
     fixFrame(form);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(formAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+    form->setProperty(kFormProperty, true);
     // The whole screen, not the part left free by panels: the window sits
     // where the player's eye is, in the middle.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         form->move(centredPosition(screen->geometry(), form->frameGeometry().size()));
+    new CentreWhenFrameKnown(form);
+}
+
+bool hasAccelerator(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (caption[i + 1] != u'&')
+                return true;
+            ++i;
+        }
+    }
+    return false;
 }
 
 QString captionMarkup(const QString& caption)
 {
-    if (!caption.contains(u'&'))
-        return caption;
+    if (!hasAccelerator(caption)) {
+        // Only "&&" pairs (and maybe a lone "&" at the end, which is not
+        // shown): the caption is plain text.
+        QString plain;
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            if (caption[i] != u'&')
+                plain += caption[i];
+            else if (i + 1 < caption.size())
+                plain += caption[++i];
+        }
+        return plain;
+    }
     QString html;
     for (qsizetype i = 0; i < caption.size(); ++i) {
         const QChar c = caption[i];
@@ -110,7 +192,8 @@ QString captionMarkup(const QString& caption)
             html += QString(c).toHtmlEscaped();
         }
     }
-    return QStringLiteral("<nobr>%1</nobr>").arg(html);
+    // Spaces are kept as typed: a path may hold runs of them.
+    return QStringLiteral("<span style=\"white-space:pre\">%1</span>").arg(html);
 }
 
 QString literalCaption(const QString& text)
@@ -130,11 +213,27 @@ void setLabelCaption(QLabel* label, const QString& caption)
     if (label->property(kCaptionProperty).isValid() && labelCaption(label) == caption)
         return;
     label->setProperty(kCaptionProperty, caption);
-    const bool markup = caption.contains(u'&');
-    label->setTextFormat(markup ? Qt::RichText : Qt::PlainText);
+    label->setTextFormat(hasAccelerator(caption) ? Qt::RichText : Qt::PlainText);
     label->setWordWrap(false);
     label->setText(captionMarkup(caption));
     label->adjustSize();
+    showCutOffCaptionInToolTip(label);
+}
+
+QString displayedText(const QLabel* label)
+{
+    if (label->textFormat() != Qt::RichText)
+        return label->text();
+    QTextDocument shown;
+    shown.setHtml(label->text());
+    return shown.toPlainText();
+}
+
+void showCutOffCaptionInToolTip(QLabel* label)
+{
+    const QWidget* parent = label->parentWidget();
+    const bool cutOff = parent && label->geometry().right() >= parent->width();
+    label->setToolTip(cutOff ? Qt::convertFromPlainText(displayedText(label), Qt::WhiteSpacePre) : QString());
 }
 
 }  // namespace hoardwright::forms

@@ -50,9 +50,20 @@ void setLabelCaption(QLabel* label, const QString& caption);
 // The caption last given to a label through setLabelCaption.
 QString labelCaption(const QLabel* label);
 
-// The caption as the rich text that draws it, or the plain text itself
-// when it has no "&".
+// Whether the caption underlines a character: it holds a single "&" that
+// is followed by another character.
+bool hasAccelerator(const QString& caption);
+
+// The caption as the rich text that draws it when it has an accelerator,
+// otherwise as the plain text it shows.
 QString captionMarkup(const QString& caption);
+
+// The text a label shows, as a person reads it on the screen.
+QString displayedText(const QLabel* label);
+
+// A label cut off at its window's right edge offers its whole text as its
+// tooltip; one that fits offers none.
+void showCutOffCaptionInToolTip(QLabel* label);
 
 // A text that shows exactly as it is when used as a caption.
 QString literalCaption(const QString& text);

@@ -1,11 +1,12 @@
 #include "TCSpinEdit.h"
 
 #include "goldvalue.h"
+#include "spineditaccessible.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
-#include <QHash>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,15 +23,12 @@ constexpr int kArrowWidth = 15;
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
 
-// The arrow's picture, decoded once for every field. The format is named
-// so that no image plugin is loaded to guess it.
+// The arrow's picture. The format is named so that no image plugin is
+// loaded to guess it. Each arrow keeps its own pixmap, which goes with the
+// widget, before the application does.
 QPixmap arrowBitmap(const QString& resource)
 {
-    static QHash<QString, QPixmap> decoded;
-    auto it = decoded.find(resource);
-    if (it == decoded.end())
-        it = decoded.insert(resource, QPixmap(resource, "PNG"));
-    return *it;
+    return QPixmap(resource, "PNG");
 }
 
 // One arrow of the pair: a small bevelled button with a black triangle. It
@@ -67,9 +65,11 @@ private:
     QPixmap bitmap_;
 };
 
+// Only the characters the value rules read as digits: a digit of another
+// script would be shown, then read as invalid.
 bool acceptedWhileTyping(QChar c)
 {
-    return c.isDigit() || c == u'+' || c == u'-';
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-';
 }
 
 }  // namespace
@@ -139,8 +139,8 @@ TCSpinEdit::TCSpinEdit(QWidget* parent)
 {
     up_->setObjectName(QStringLiteral("UpArrow"));
     down_->setObjectName(QStringLiteral("DownArrow"));
-    up_->setAccessibleName(tr("Increase"));
-    down_->setAccessibleName(tr("Decrease"));
+    up_->setAccessibleName(QStringLiteral("Increase"));
+    down_->setAccessibleName(QStringLiteral("Decrease"));
     edit_->setObjectName(QStringLiteral("Editor"));
     edit_->setText(QStringLiteral("0"));
     edit_->setTextMargins(0, 0, kArrowWidth, 0);
@@ -150,6 +150,16 @@ TCSpinEdit::TCSpinEdit(QWidget* parent)
     // Like a one-line edit that sizes itself, the field is always exactly
     // as tall as its font needs, whatever height a layout asks for.
     setFixedHeight(neededHeight());
+
+    installSpinEditAccessibility();
+    // Every change of the number is announced, whoever made it: typing,
+    // stepping, the leave rule or a reset by reading.
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent event(this, currentValue());
+            QAccessible::updateAccessibility(&event);
+        }
+    });
 
     connect(up_, &QAbstractButton::clicked, this, &TCSpinEdit::stepUp);
     connect(down_, &QAbstractButton::clicked, this, &TCSpinEdit::stepDown);
@@ -177,6 +187,11 @@ void TCSpinEdit::setText(const QString& text)
 {
     if (edit_->text() != text)
         edit_->setText(text);
+}
+
+int TCSpinEdit::currentValue() const
+{
+    return parseValue(text().toStdString()).value_or(minValue_);
 }
 
 int TCSpinEdit::value()

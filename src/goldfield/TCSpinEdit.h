@@ -20,7 +20,9 @@ class TCSpinEdit : public QWidget {
     Q_PROPERTY(int MinValue READ minValue WRITE setMinValue)
     Q_PROPERTY(int MaxValue READ maxValue WRITE setMaxValue)
     Q_PROPERTY(int Increment READ increment WRITE setIncrement)
-    Q_PROPERTY(int Value READ value WRITE setValue STORED false)
+    // Reading the property looks without touching the text: a tool that
+    // inspects the field must not change what the player sees.
+    Q_PROPERTY(int Value READ currentValue WRITE setValue STORED false)
     Q_PROPERTY(bool EditorEnabled READ editorEnabled WRITE setEditorEnabled)
     Q_PROPERTY(bool ReadOnly READ readOnly WRITE setReadOnly)
     Q_PROPERTY(bool AutoSelect READ autoSelect WRITE setAutoSelect)
@@ -40,6 +42,8 @@ public:
     // Read from the text each time. Reading does not limit; an invalid text
     // is replaced by the minimum, which is then what is read.
     int value();
+    // What value() would read, leaving the text as it is.
+    int currentValue() const;
     // Limits the number and shows it as decimal text.
     void setValue(int v);
 
@@ -60,6 +64,12 @@ public:
     void stepUp();
     void stepDown();
 
+    // What leaving the field does: an invalid text becomes the minimum and
+    // a number outside the bounds the nearer bound. A command that reads
+    // the value calls it first, because not every road to a button moves
+    // the focus (a screen reader's press, a click made by a program).
+    void applyLeaveRule();
+
     // The least height the field's font needs.
     int neededHeight() const;
 
@@ -75,7 +85,6 @@ private:
     void step(std::int64_t delta);
     // Shows the number as it stands, already limited.
     void showNumber(int v);
-    void applyLeaveRule();
     void placeArrows();
 
     int minValue_ = 0;
