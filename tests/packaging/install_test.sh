@@ -14,8 +14,6 @@ for f in usr/bin/hoardwright \
          usr/share/applications/$id.desktop \
          usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$id.svg \
-         usr/share/icons/hicolor/32x32/apps/$id.png \
-         usr/share/icons/hicolor/48x48/apps/$id.png \
          usr/share/man/man1/hoardwright.1; do
     [ -e "$dest/$f" ] || fail "$f is not installed"
 done
@@ -27,7 +25,8 @@ appstreamcli validate --no-net --strict "$dest/usr/share/metainfo/$id.metainfo.x
     fail "AppStream data: $(appstreamcli validate --no-net "$dest/usr/share/metainfo/$id.metainfo.xml")"
 grep -q "^Icon=$id$" "$dest/usr/share/applications/$id.desktop" || fail "desktop entry names another icon"
 grep -q "^Exec=hoardwright$" "$dest/usr/share/applications/$id.desktop" || fail "Exec takes arguments"
-for size in 32 48; do
+for size in 16 24 32 48 64 128; do
+    [ -e "$dest/usr/share/icons/hicolor/${size}x$size/apps/$id.png" ] || fail "no ${size}px icon is installed"
     identify -format '%wx%h' "$dest/usr/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -qx "${size}x$size" ||
         fail "the ${size}px icon has the wrong size"
 done
