@@ -1,0 +1,117 @@
+#include "Unit1.h"
+
+#include "boxes.h"
+#include "resource.h"
+
+namespace hoardwright::win32 {
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1()
+    : TForm(L"TFORM1")
+    , Button1(control(IDC_BUTTON1))
+    , Button2(control(IDC_BUTTON2))
+    , Button3(control(IDC_BUTTON3))
+    , Label5(control(IDC_LABEL5))
+    , Label1(control(IDC_LABEL1))
+    , Label2(control(IDC_LABEL2))
+    , CSpinEdit1(TCSpinEdit::fromWindow(control(IDC_CSPINEDIT1)))
+    , Label3(control(IDC_LABEL3))
+    , Label4(control(IDC_LABEL4))
+{
+    OpenDialog1.Filter = L"Darkomen|darkomen.*";
+}
+
+void TForm1::onClick(int id)
+{
+    switch (id) {
+    case IDC_BUTTON1: Button1Click(); break;
+    case IDC_BUTTON2: Button2Click(); break;
+    case IDC_BUTTON3: Button3Click(); break;
+    default: break;
+    }
+}
+
+void TForm1::Button2Click()
+{
+    close();
+}
+
+void TForm1::Button1Click()
+{
+    // A press that does not move the focus (Enter in another control's
+    // place, a screen reader, a click sent by a program) must still get the
+    // field's leave rule: "70000" is written as 65535, never as 4464.
+    CSpinEdit1->leave();
+    const int amount = CSpinEdit1->Value();
+    const std::wstring path = OpenDialog1.FileName;
+    const auto result = savegame::patchGold(path, amount);
+    if (result)
+        showMessageBox(handle(), L"DarkOmen savegame fixed!", L"Fixed");
+    else
+        showErrorBox(handle(), L"Not fixed", fixFailureMessage(result, path));
+}
+
+void TForm1::Button3Click()
+{
+    OpenDialog1.Execute(handle());
+    setLabelCaption(Label5, OpenDialog1.FileName);
+}
+
+std::wstring systemErrorText(int code)
+{
+    const auto lookUp = [code](DWORD language) {
+        wchar_t* buffer = nullptr;
+        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                           | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                       nullptr, static_cast<DWORD>(code), language,
+                                       reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        std::wstring text = n ? std::wstring(buffer, n) : std::wstring();
+        LocalFree(buffer);
+        return text;
+    };
+    std::wstring text = lookUp(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (text.empty())
+        text = lookUp(0);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
+        text.pop_back();
+    return text.empty() ? L"Windows error " + std::to_wstring(code) : text;
+}
+
+std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path)
+{
+    using savegame::PatchError;
+    const std::wstring reason = systemErrorText(result.sysError);
+    const std::wstring unchanged = L" Nothing was changed.";
+    switch (result.error) {
+    case PatchError::None:
+        return {};
+    case PatchError::EmptyPath:
+        return L"No save file has been chosen yet. Press \"Choose File\" and pick your DarkOmen save first.";
+    case PatchError::NotFound:
+        return L"The file " + path + L" does not exist." + unchanged;
+    case PatchError::NotRegularFile:
+        return path + L" is not a save file: it is a folder, a device or a pipe." + unchanged;
+    case PatchError::TooShort:
+        return path + L" is too short to be a DarkOmen save game." + unchanged;
+    case PatchError::ReadOnly:
+        return path + L" is read-only." + unchanged;
+    case PatchError::AccessDenied:
+        return L"You are not allowed to change " + path + L" (" + reason + L")." + unchanged;
+    case PatchError::InUse:
+        return path + L" is in use by another program. Close the game and try again." + unchanged;
+    case PatchError::FileChanged:
+        return path + L" was replaced by another file while it was being opened. Try again." + unchanged;
+    case PatchError::OpenFailed:
+        return path + L" could not be opened (" + reason + L")." + unchanged;
+    case PatchError::WriteFailed:
+        return L"The gold could not be written to " + path + L" (" + reason + L"). The disk may be full or failing.";
+    case PatchError::SyncFailed:
+    case PatchError::CloseFailed:
+        return L"The disk reported an error while saving " + path + L" (" + reason
+               + L"). The gold may not have been saved.";
+    }
+    return {};
+}
+
+}  // namespace hoardwright::win32

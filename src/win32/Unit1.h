@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TCSpinEdit.h"
+#include "forms.h"
+#include "opendialog.h"
+#include "savegame/savegame.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace hoardwright::win32 {
+
+// The main window: made from its stored layout (the TFORM1 resource in
+// Unit1.rc), with the three commands behind its buttons. The handlers only
+// read the controls, call the save patch and report what happened.
+class TForm1 : public TForm {
+public:
+    TForm1();
+
+    HWND Button1;  // Fix
+    HWND Button2;  // Exit
+    HWND Button3;  // Choose File
+    HWND Label5;   // the current save file
+    TOpenDialog OpenDialog1;
+    HWND Label1;
+    HWND Label2;
+    TCSpinEdit* CSpinEdit1;
+    HWND Label3;
+    HWND Label4;
+
+    void Button2Click();  // Exit
+    void Button1Click();  // Fix
+    void Button3Click();  // Choose File
+
+protected:
+    void onClick(int id) override;
+};
+
+// The one main window of the program, set when the application makes it.
+extern TForm1* Form1;
+
+// What the player is told when "Fix" could not write the gold: the same
+// words as the Linux program, the system's reason in English.
+std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path);
+
+// The system's text for an error code, in English where the system has it,
+// without the closing full stop.
+std::wstring systemErrorText(int code);
+
+}  // namespace hoardwright::win32

@@ -1,0 +1,72 @@
+#include "application.h"
+
+#include "TCSpinEdit.h"
+#include "boxes.h"
+
+#include <commctrl.h>
+
+namespace hoardwright::win32 {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(HINSTANCE instance)
+    : instance_(instance)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    title_ = applicationTitle(path);
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize()
+{
+    INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    TForm::registerClass(instance_);
+    TCSpinEdit::registerClasses(instance_);
+}
+
+void TApplication::Run()
+{
+    if (forms_.empty())
+        return;
+    forms_.front()->show();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        bool used = false;
+        for (const auto& form : forms_) {
+            if (form->preTranslate(message) || IsDialogMessageW(form->handle(), &message)) {
+                used = true;
+                break;
+            }
+        }
+        if (!used) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+void TApplication::showException(const std::exception& e)
+{
+    const std::string what = e.what();
+    const std::wstring text(what.begin(), what.end());
+    HWND owner = nullptr;
+    std::wstring caption = L"Hoardwright";
+    if (Application) {
+        caption = Application->title_;
+        if (!Application->forms_.empty())
+            owner = Application->forms_.front()->handle();
+    }
+    showErrorBox(owner, caption, text);
+}
+
+}  // namespace hoardwright::win32

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "forms.h"
+
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hoardwright::win32 {
+
+// The application object: registers the window classes, creates the forms
+// and owns them, runs the message loop with the forms' keyboard rules, and
+// shows an error that reaches it in the error box.
+class TApplication {
+public:
+    explicit TApplication(HINSTANCE instance);
+    ~TApplication();
+
+    void Initialize();
+
+    // Makes a form, stores it in ref and keeps it; the first one made is the
+    // main form, whose closing ends the loop.
+    template <class Form>
+    void CreateForm(Form*& ref)
+    {
+        auto form = std::make_unique<Form>();
+        ref = form.get();
+        form->setMainForm(forms_.empty());
+        forms_.push_back(std::move(form));
+    }
+
+    // Shows the main form and processes messages until it is closed.
+    void Run();
+
+    const std::wstring& Title() const { return title_; }
+
+    // The error box: the message with a full stop as the rule has it, the
+    // application's title as caption, a stop icon, owned by the main form.
+    static void showException(const std::exception& e);
+
+private:
+    HINSTANCE instance_;
+    std::wstring title_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The program's one application object, set by the entry point.
+extern TApplication* Application;
+
+}  // namespace hoardwright::win32

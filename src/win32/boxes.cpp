@@ -1,0 +1,22 @@
+#include "boxes.h"
+
+namespace hoardwright::win32 {
+
+std::wstring errorBoxText(const std::wstring& message)
+{
+    if (message.empty() || message.back() <= L'.')
+        return message;
+    return message + L'.';
+}
+
+void showErrorBox(HWND owner, const std::wstring& caption, const std::wstring& message)
+{
+    MessageBoxW(owner, errorBoxText(message).c_str(), caption.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void showMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption)
+{
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK);
+}
+
+}  // namespace hoardwright::win32

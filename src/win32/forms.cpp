@@ -1,0 +1,393 @@
+#include "forms.h"
+
+#include "TCSpinEdit.h"
+#include "application.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <stdexcept>
+
+namespace hoardwright::win32 {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TForm";
+HINSTANCE moduleInstance = nullptr;
+
+// GetDpiForWindow and AdjustWindowRectExForDpi came with Windows 10; on
+// older systems the screen's one resolution is used instead.
+UINT dpiForWindow(HWND window)
+{
+    using Fn = UINT(WINAPI*)(HWND);
+    static const auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (fn)
+        if (const UINT dpi = fn(window))
+            return dpi;
+    const HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+BOOL adjustWindowRect(RECT* rect, DWORD style, DWORD exStyle, UINT dpi)
+{
+    using Fn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    return fn ? fn(rect, style, FALSE, exStyle, dpi) : AdjustWindowRectEx(rect, style, FALSE, exStyle);
+}
+
+int textHeight(HWND window, HFONT font)
+{
+    const HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
+bool isClass(HWND window, const wchar_t* name)
+{
+    wchar_t found[32];
+    return window && GetClassNameW(window, found, 32) && lstrcmpiW(found, name) == 0;
+}
+
+bool isPushButton(HWND window)
+{
+    if (!isClass(window, L"Button"))
+        return false;
+    const auto type = GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+BYTE charsetNamed(const std::wstring& name)
+{
+    return name == L"ANSI_CHARSET" ? ANSI_CHARSET : DEFAULT_CHARSET;
+}
+
+void sizeLabel(HWND label)
+{
+    const std::wstring text = windowText(label);
+    const HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT needed {0, 0, 0, 0};
+    const bool literal = (GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX) != 0;
+    DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &needed,
+              DT_CALCRECT | DT_SINGLELINE | DT_LEFT | (literal ? DT_NOPREFIX : 0));
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    const int width = text.empty() ? 0 : needed.right;
+    SetWindowPos(label, nullptr, 0, 0, width, needed.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+int scaled(int value, int measured, int designed)
+{
+    // Rounded to the nearest pixel, halves away from zero.
+    const long long num = static_cast<long long>(value) * measured;
+    return static_cast<int>((num >= 0 ? num + designed / 2 : num - designed / 2) / designed);
+}
+
+POINT centredPosition(const RECT& screen, SIZE window)
+{
+    const LONG width = screen.right - screen.left;
+    const LONG height = screen.bottom - screen.top;
+    return {screen.left + std::max(0L, (width - window.cx) / 2), screen.top + std::max(0L, (height - window.cy) / 2)};
+}
+
+RECT primaryScreen()
+{
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromPoint(POINT {0, 0}, MONITOR_DEFAULTTOPRIMARY), &info))
+        return info.rcMonitor;
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+std::wstring applicationTitle(const std::wstring& programPath)
+{
+    const auto slash = programPath.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? programPath : programPath.substr(slash + 1);
+    name = name.substr(0, name.find(L'.'));
+    for (std::size_t i = 1; i < name.size(); ++i)
+        name[i] = static_cast<wchar_t>(std::towlower(name[i]));
+    return name;
+}
+
+std::wstring windowText(HWND window)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void setLabelCaption(HWND label, const std::wstring& caption)
+{
+    if (windowText(label) == caption)
+        return;
+    SetWindowTextW(label, caption.c_str());
+    sizeLabel(label);
+    InvalidateRect(label, nullptr, TRUE);
+}
+
+void TForm::registerClass(HINSTANCE instance)
+{
+    moduleInstance = instance;
+    WNDCLASSEXW form {};
+    form.cbSize = sizeof form;
+    form.lpfnWndProc = windowProc;
+    form.hInstance = instance;
+    form.hIcon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                               GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    form.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    form.lpszClassName = kFormClass;
+    if (!RegisterClassExW(&form))
+        throw std::runtime_error("The form's window class cannot be registered");
+}
+
+TForm::TForm(const wchar_t* layoutName)
+    : layout_(loadFormLayout(moduleInstance, layoutName))
+{
+    const DWORD style = (layout_.style & ~(DS_SETFONT | DS_SHELLFONT | DS_MODALFRAME | WS_VISIBLE)) | WS_CLIPCHILDREN;
+    window_ = CreateWindowExW(layout_.exStyle | WS_EX_CONTROLPARENT, kFormClass, layout_.caption.c_str(), style,
+                              CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, moduleInstance, this);
+    if (!window_)
+        throw std::runtime_error("The form's window cannot be made");
+    createControls();
+    layOut(static_cast<int>(dpiForWindow(window_)));
+}
+
+TForm::~TForm()
+{
+    if (window_ && IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    for (const HFONT font : fonts_)
+        DeleteObject(font);
+}
+
+void TForm::createControls()
+{
+    for (const ControlLayout& c : layout_.controls) {
+        const HWND control = CreateWindowExW(c.exStyle, c.className.c_str(), c.text.c_str(),
+                                             c.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
+                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), moduleInstance,
+                                             nullptr);
+        if (!control)
+            throw std::runtime_error("A control of the form cannot be made");
+        if (TCSpinEdit* field = TCSpinEdit::fromWindow(control))
+            for (const auto& [name, value] : c.properties)
+                field->setProperty(name, value);
+    }
+}
+
+HFONT TForm::makeFont(int pixelHeight, const std::wstring& name, BYTE charset)
+{
+    const HFONT font = CreateFontW(pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, name.c_str());
+    fonts_.push_back(font);
+    return font;
+}
+
+SIZE TForm::frameSizeFor(SIZE client) const
+{
+    RECT frame {0, 0, client.cx, client.cy};
+    adjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)),
+                     static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)), static_cast<UINT>(dpi_));
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// Fonts at the screen's resolution; every place and size, the own fonts
+// and the client area scaled by the form font's measured text height
+// against the 13 pixels the layout was drawn with.
+void TForm::layOut(int dpi)
+{
+    dpi_ = dpi;
+    std::vector<HFONT> old;
+    old.swap(fonts_);
+    const HFONT formFont = makeFont(-MulDiv(layout_.fontPoints, dpi, 72), layout_.fontName, DEFAULT_CHARSET);
+    const int measured = textHeight(window_, formFont);
+    const auto s = [measured](LONG v) { return scaled(static_cast<int>(v), measured); };
+
+    for (const ControlLayout& c : layout_.controls) {
+        const HWND control = GetDlgItem(window_, c.id);
+        HFONT font = formFont;
+        if (const auto height = c.property(L"Font.Height"))
+            font = makeFont(s(std::stoi(*height)), c.property(L"Font.Name").value_or(layout_.fontName),
+                            charsetNamed(c.property(L"Font.Charset").value_or(L"")));
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        int height = s(c.bounds.bottom - c.bounds.top);
+        if (const TCSpinEdit* field = TCSpinEdit::fromWindow(control))
+            height = std::max(height, field->neededHeight());
+        SetWindowPos(control, nullptr, s(c.bounds.left), s(c.bounds.top), s(c.bounds.right - c.bounds.left), height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (isClass(control, L"Static"))
+            sizeLabel(control);
+    }
+    const SIZE frame = frameSizeFor({s(layout_.clientSize.cx), s(layout_.clientSize.cy)});
+    SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window_, nullptr, TRUE);
+    for (const HFONT font : old)
+        DeleteObject(font);
+}
+
+void TForm::show()
+{
+    RECT frame;
+    GetWindowRect(window_, &frame);
+    const POINT at = centredPosition(primaryScreen(), {frame.right - frame.left, frame.bottom - frame.top});
+    SetWindowPos(window_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Focus rectangles are always shown: the player sees which button
+    // Enter and Space press.
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    lastFocus_ = GetNextDlgTabItem(window_, nullptr, FALSE);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    UpdateWindow(window_);
+    SetForegroundWindow(window_);
+    if (lastFocus_)
+        SetFocus(lastFocus_);
+}
+
+void TForm::close()
+{
+    SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void TForm::moveFocus(bool backwards)
+{
+    const HWND focus = GetFocus();
+    const HWND next = GetNextDlgTabItem(window_, IsChild(window_, focus) ? focus : nullptr, backwards);
+    if (!next)
+        return;
+    if (TCSpinEdit* field = TCSpinEdit::fromWindow(next); field && field->AutoSelect)
+        SendMessageW(next, EM_SETSEL, 0, -1);
+    SetFocus(next);
+}
+
+bool TForm::preTranslate(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || (message.hwnd != window_ && !IsChild(window_, message.hwnd)))
+        return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return false;
+    const HWND focus = GetFocus();
+    switch (message.wParam) {
+    case VK_TAB:
+        moveFocus(GetKeyState(VK_SHIFT) < 0);
+        return true;
+    case VK_RETURN:
+        // Pressed at once, as a click; in the gold field it presses nothing.
+        if (isPushButton(focus) && IsWindowEnabled(focus))
+            SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(focus));
+        return true;
+    case VK_ESCAPE:
+        return true;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        if (!isPushButton(focus))
+            return false;
+        moveFocus(message.wParam == VK_LEFT || message.wParam == VK_UP);
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<TForm*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    // The one place where an error raised while a message is handled is
+    // caught: it is shown, and the program goes on.
+    try {
+        return form->handleMessage(message, wParam, lParam);
+    } catch (const std::exception& e) {
+        TApplication::showException(e);
+    } catch (...) {
+        TApplication::showException(std::runtime_error("An unexpected error occurred"));
+    }
+    return 0;
+}
+
+LRESULT TForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_ACTIVATE:
+        onActivate(LOWORD(wParam) != WA_INACTIVE);
+        return 0;
+    case 0x02E0:  // WM_DPICHANGED
+        onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    case WM_DESTROY:
+        if (mainForm_)
+            PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+void TForm::onCommand(int id, int code, HWND control)
+{
+    if (!control)
+        return;
+    switch (code) {
+    case BN_CLICKED:
+        onClick(id);
+        break;
+    case BN_SETFOCUS:
+    case BN_KILLFOCUS:
+        // The focused button looks like the default one: Enter presses it.
+        if (isPushButton(control))
+            SendMessageW(control, BM_SETSTYLE, (code == BN_SETFOCUS ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | BS_NOTIFY,
+                         TRUE);
+        break;
+    default:
+        break;
+    }
+}
+
+// A plain window forgets which control had the focus when it is
+// deactivated (by a box, a dialog or another program); a form gives it
+// back when it is active again.
+void TForm::onActivate(bool active)
+{
+    if (!active) {
+        const HWND focus = GetFocus();
+        if (IsChild(window_, focus))
+            lastFocus_ = focus;
+        return;
+    }
+    if (lastFocus_ && IsWindow(lastFocus_))
+        SetFocus(lastFocus_);
+    else if (const HWND first = GetNextDlgTabItem(window_, nullptr, FALSE))
+        SetFocus(first);
+}
+
+void TForm::onDpiChanged(int dpi, const RECT& suggested)
+{
+    layOut(dpi);
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace hoardwright::win32

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "formlayout.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// How a form is brought to life from its stored layout on Windows: its
+// controls made in the stored order (which is the tab order), fonts and
+// places scaled to the screen's text height, a fixed frame, centred on the
+// screen, and the keyboard rules of a form.
+namespace hoardwright::win32 {
+
+// The text height the layout was designed with.
+inline constexpr int kDesignTextHeight = 13;
+
+// value * measured / designed, rounded to the nearest pixel.
+int scaled(int value, int measured, int designed = kDesignTextHeight);
+
+// Where a window of the given size goes to be centred on the screen, never
+// above or left of its top-left corner.
+POINT centredPosition(const RECT& screen, SIZE window);
+
+// The whole primary screen, not the part left free by the task bar.
+RECT primaryScreen();
+
+// The program's title: the program file's name without its folder, cut at
+// its first ".", every character after the first lower-cased.
+std::wstring applicationTitle(const std::wstring& programPath);
+
+std::wstring windowText(HWND window);
+
+// A label's caption. The same caption again changes nothing, not even a
+// redraw; otherwise the label sizes itself to its text on one line,
+// keeping its left edge, and is cut off by the window's edge.
+void setLabelCaption(HWND label, const std::wstring& caption);
+
+class TForm {
+public:
+    static void registerClass(HINSTANCE instance);
+
+    explicit TForm(const wchar_t* layoutName);
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    HWND handle() const { return window_; }
+    HWND control(int id) const { return GetDlgItem(window_, id); }
+
+    // Closing the main form ends the message loop.
+    void setMainForm(bool main) { mainForm_ = main; }
+
+    // Centres the form on the screen, shows it and gives the focus to the
+    // first control in tab order.
+    void show();
+    void close();
+
+    // The form's keyboard rules, before the message reaches a control: Tab
+    // and Shift+Tab move through the tab order (entering the gold field
+    // selects its text), Enter presses the focused button, the arrow keys
+    // on a button move to the next or previous control, and Escape does
+    // nothing. True when the message was used.
+    bool preTranslate(const MSG& message);
+
+    // The pixels per inch the form is laid out for.
+    int dpi() const { return dpi_; }
+
+protected:
+    virtual void onClick(int id) = 0;
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void createControls();
+    void layOut(int dpi);
+    HFONT makeFont(int pixelHeight, const std::wstring& name, BYTE charset);
+    SIZE frameSizeFor(SIZE client) const;
+    void moveFocus(bool backwards);
+    void onCommand(int id, int code, HWND control);
+    void onActivate(bool active);
+    void onDpiChanged(int dpi, const RECT& suggested);
+
+    FormLayout layout_;
+    HWND window_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    bool mainForm_ = false;
+    int dpi_ = 96;
+    std::vector<HFONT> fonts_;
+};
+
+}  // namespace hoardwright::win32

@@ -1,0 +1,51 @@
+#include "opendialog.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace hoardwright::win32 {
+
+namespace {
+
+// The longest path Windows has (with long paths turned on), not the
+// 260 characters of old: a save deep in a user's folders must not be cut.
+constexpr std::size_t kPathCapacity = 32768;
+
+}  // namespace
+
+std::wstring TOpenDialog::systemFilter(const std::wstring& filter)
+{
+    if (filter.empty())
+        return {};
+    std::wstring list = filter;
+    std::replace(list.begin(), list.end(), L'|', L'\0');
+    list.push_back(L'\0');
+    list.push_back(L'\0');
+    return list;
+}
+
+bool TOpenDialog::Execute(HWND owner)
+{
+    std::vector<wchar_t> file(kPathCapacity, L'\0');
+    std::copy_n(FileName.begin(), std::min(FileName.size(), file.size() - 1), file.begin());
+    const std::wstring filter = systemFilter(Filter);
+
+    OPENFILENAMEW dialog {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.empty() ? nullptr : filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    // A typed name need not exist (no FILEMUSTEXIST or PATHMUSTEXIST): the
+    // player's choice is taken as it stands.
+    dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
+    if (!GetOpenFileNameW(&dialog))
+        return false;
+    FileName = file.data();
+    return true;
+}
+
+}  // namespace hoardwright::win32

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace hoardwright::win32 {
+
+// The open-file dialog as a component of a form: it keeps the filter and
+// the last accepted file name between runs, and runs the system's own
+// dialog.
+class TOpenDialog {
+public:
+    // "Description|pattern;pattern|Description|pattern..." pairs.
+    std::wstring Filter;
+    // The full path of the last accepted file; empty until one is accepted.
+    std::wstring FileName;
+
+    // Runs the dialog modally over owner. On OK the chosen path becomes the
+    // file name and true is returned; on Cancel the name stays as it was.
+    bool Execute(HWND owner);
+
+    // The filter as the system's list: every "|" a NUL, ended by two NULs.
+    static std::wstring systemFilter(const std::wstring& filter);
+};
+
+}  // namespace hoardwright::win32
