@@ -2,13 +2,116 @@
 
 #include "formsetup.h"
 
+#ifdef HOARDWRIGHT_FIND_SAVES
+#include "savefinder/savefinder.h"
+#endif
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
+#include <QSplitter>
+#include <QUrl>
 
 #include <algorithm>
 
 namespace hoardwright::forms {
+
+namespace {
+
+// A folder that holds saves, and what the side bar calls it.
+struct SavePlace {
+    QString folder;
+    QString label;
+};
+
+// Most recent first. Reads the home and WINEPREFIX here, at the edge, so
+// the finder itself sees only what it is handed.
+QList<SavePlace> findSavePlaces([[maybe_unused]] const QStringList& patterns)
+{
+    QList<SavePlace> places;
+#ifdef HOARDWRIGHT_FIND_SAVES
+    savefinder::Environment env;
+    env.home = QFile::encodeName(QDir::homePath()).toStdString();
+    env.winePrefix = qgetenv("WINEPREFIX").toStdString();
+    env.xdgDataHome = qgetenv("XDG_DATA_HOME").toStdString();
+    env.xdgConfigHome = qgetenv("XDG_CONFIG_HOME").toStdString();
+    std::vector<std::string> globs;
+    for (const QString& p : patterns)
+        globs.push_back(QFile::encodeName(p).toStdString());
+    for (const savefinder::SaveFolder& f : savefinder::findSaveFolders(env, globs).folders)
+        places.push_back({QFile::decodeName(f.folder.c_str()), QString::fromStdString(f.label)});
+#endif
+    return places;
+}
+
+// The role under which Qt's side bar model keeps each place's URL.
+constexpr int kSidebarUrlRole = Qt::UserRole + 1;
+
+// Qt's side bar names each place after its folder, and names it again
+// whenever the file system model reports a change. Save folders are mostly
+// called SAVEGAME, so each of ours gets its label back every time.
+void labelSidebar(QFileDialog& dialog, const QList<SavePlace>& places)
+{
+    auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    QAbstractItemModel* model = sidebar ? sidebar->model() : nullptr;
+    if (!model)
+        return;
+    QHash<QString, QString> labels;
+    for (const SavePlace& place : places)
+        labels.insert(QDir::cleanPath(place.folder), place.label);
+    const auto relabel = [model, labels](int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const auto label = labels.constFind(QDir::cleanPath(index.data(kSidebarUrlRole).toUrl().toLocalFile()));
+            if (label != labels.constEnd() && index.data(Qt::DisplayRole).toString() != *label)
+                model->setData(index, *label, Qt::DisplayRole);
+        }
+    };
+    relabel(0, model->rowCount() - 1);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog,
+                     [relabel](const QModelIndex& from, const QModelIndex& to) { relabel(from.row(), to.row()); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &dialog,
+                     [relabel](const QModelIndex&, int first, int last) { relabel(first, last); });
+
+    // Wide enough for the labels, up to about half the dialog.
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!splitter || splitter->count() < 2)
+        return;
+    int wanted = 0;
+    for (const SavePlace& place : places)
+        wanted = std::max(wanted, sidebar->fontMetrics().horizontalAdvance(place.label));
+    wanted += sidebar->iconSize().width() + 40;
+    QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    const int width = std::min(wanted, total / 2);
+    if (total > 0 && sizes[0] < width)
+        splitter->setSizes({width, total - width});
+}
+
+// The places in the side bar besides the usual ones. Returns the side bar
+// as it was, to be put back before the dialog closes: Qt keeps the side bar
+// in its own settings, and a folder of saves is not the player's bookmark.
+QList<QUrl> addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places)
+{
+    const QList<QUrl> usual = dialog.sidebarUrls();
+    if (places.isEmpty())
+        return usual;
+    QList<QUrl> urls = usual;
+    for (const SavePlace& place : places) {
+        const QUrl url = QUrl::fromLocalFile(place.folder);
+        if (!urls.contains(url))
+            urls << url;
+    }
+    dialog.setSidebarUrls(urls);
+    labelSidebar(dialog, places);
+    return usual;
+}
+
+}  // namespace
 
 OpenDialog::OpenDialog(QObject* parent)
     : QObject(parent)
@@ -27,6 +130,17 @@ QString OpenDialog::caseBlindPattern(const QString& pattern)
             out += c;
     }
     return out;
+}
+
+QStringList OpenDialog::patterns(const QString& filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        for (const QString& p : parts[i].split(u';', Qt::SkipEmptyParts))
+            result << p.trimmed();
+    }
+    return result;
 }
 
 QStringList OpenDialog::nameFilters(const QString& filter)
@@ -64,13 +178,22 @@ bool OpenDialog::execute(QWidget* owner)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
     }
+    const QList<SavePlace> places = findSavePlaces(patterns(filter_));
+    // Once a file has been accepted the dialog starts at it; before that,
+    // where the newest save is. The name box stays empty until the player
+    // picks: nothing is chosen on the player's behalf.
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
+    else if (!places.isEmpty())
+        dialog.setDirectory(places.first().folder);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         dialog.resize(dialog.sizeHint());
         dialog.move(placement(screen->geometry(), dialog.size()));
     }
-    if (dialog.exec() != QDialog::Accepted)
+    const QList<QUrl> usualPlaces = addSidebarPlaces(dialog, places);
+    const int result = dialog.exec();
+    dialog.setSidebarUrls(usualPlaces);
+    if (result != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())

@@ -14,6 +14,12 @@ namespace hoardwright::forms {
 // The open-file dialog as a component of a form: it keeps the filter and
 // the last accepted file name between runs, and runs the desktop's own
 // file dialog (or the toolkit's, where the desktop offers none).
+//
+// On Linux the game runs under Wine or Proton, which keep saves deep in
+// hidden folders. There, each run looks for the folders that hold files
+// matching the filter: until a file has been accepted the dialog opens in
+// the one with the newest save, and the toolkit's dialog lists them all in
+// its side bar.
 class OpenDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Filter READ filter WRITE setFilter)
@@ -32,6 +38,9 @@ public:
     // Runs the dialog modally over owner. On OK the chosen path becomes the
     // file name and true is returned; on Cancel the name stays as it was.
     bool execute(QWidget* owner);
+
+    // The file patterns of the filter as written ("darkomen.*").
+    static QStringList patterns(const QString& filter);
 
     // The filter as the toolkit's name filters. Save games copied from
     // Windows keep whatever case they had there (DARKOMEN.SAV), where the
