@@ -136,6 +136,8 @@ void setLabelCaption(HWND label, const std::wstring& caption)
 
 void TForm::registerClass(HINSTANCE instance)
 {
+    if (moduleInstance)
+        return;
     moduleInstance = instance;
     WNDCLASSEXW form {};
     form.cbSize = sizeof form;

@@ -1,0 +1,620 @@
+// The Windows main form in-process under Wine (or Windows): its layout, the
+// keyboard rules, the gold field, and the commands with their real boxes and
+// dialog. Keys go through the system's input queue (SendInput) and the same
+// loop as the program's.
+
+#include "win32/Unit1.h"
+#include "win32/application.h"
+#include "win32/boxes.h"
+#include "win32/forms.h"
+#include "win32/resource.h"
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace hoardwright::win32 {
+namespace {
+
+using wintest::patched;
+using wintest::patternBytes;
+using wintest::readFile;
+using wintest::ScratchDir;
+using wintest::writeFile;
+
+std::string utf8(const std::wstring& text)
+{
+    return std::filesystem::path(text).string();
+}
+
+// A box or dialog the form opened, as the player saw it.
+struct Seen {
+    std::wstring title;
+    std::wstring text;
+    bool cancelButton = false;
+};
+
+// Answers every box or dialog of this thread as it appears (OK unless told
+// otherwise) and keeps what it saw.
+class Answerer {
+public:
+    using Answer = std::function<void(HWND)>;
+
+    explicit Answerer(Answer answer = pressOk)
+    {
+        current_ = this;
+        answer_ = std::move(answer);
+        timer_ = SetTimer(nullptr, 0, 50, tick);
+    }
+    ~Answerer()
+    {
+        KillTimer(nullptr, timer_);
+        current_ = nullptr;
+    }
+
+    static void pressOk(HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); }
+    static void cancel(HWND box) { PostMessageW(box, WM_COMMAND, IDCANCEL, 0); }
+
+    std::vector<Seen> seen;
+
+private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (current_)
+            EnumThreadWindows(GetCurrentThreadId(), visit, 0);
+    }
+    static BOOL CALLBACK visit(HWND window, LPARAM)
+    {
+        wchar_t name[32];
+        GetClassNameW(window, name, 32);
+        if (!IsWindowVisible(window) || std::wstring(name) != L"#32770" || current_->answered_.count(window))
+            return TRUE;
+        current_->answered_.insert(window);
+        const HWND cancelButton = GetDlgItem(window, IDCANCEL);
+        current_->seen.push_back({windowText(window), windowText(GetDlgItem(window, 0xFFFF)),
+                                  cancelButton && IsWindowVisible(cancelButton)});
+        current_->answer_(window);
+        return TRUE;
+    }
+
+    static inline Answerer* current_ = nullptr;
+    Answer answer_;
+    UINT_PTR timer_;
+    std::set<HWND> answered_;
+};
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app_ = std::make_unique<TApplication>(GetModuleHandleW(nullptr));
+        Application = app_.get();
+        app_->Initialize();
+        app_->CreateForm(Form1);
+        form = Form1;
+        form->show();
+        pump(200);
+    }
+    void TearDown() override
+    {
+        app_.reset();
+        Application = nullptr;
+        Form1 = nullptr;
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    // Runs the program's loop for a while; false once the loop would end.
+    bool pump(int ms)
+    {
+        const DWORD until = GetTickCount() + static_cast<DWORD>(ms);
+        do {
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                if (m.message == WM_QUIT) {
+                    quitCode = static_cast<int>(m.wParam);
+                    return false;
+                }
+                if (form && IsWindow(form->handle())
+                    && (form->preTranslate(m) || IsDialogMessageW(form->handle(), &m)))
+                    continue;
+                TranslateMessage(&m);
+                DispatchMessageW(&m);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        } while (static_cast<int>(until - GetTickCount()) > 0);
+        return true;
+    }
+
+    static void send(std::vector<INPUT> inputs)
+    {
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    }
+    static INPUT keyInput(WORD vk, bool up)
+    {
+        INPUT in {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        return in;
+    }
+    void key(WORD vk, bool shift = false)
+    {
+        std::vector<INPUT> in;
+        if (shift)
+            in.push_back(keyInput(VK_SHIFT, false));
+        in.push_back(keyInput(vk, false));
+        in.push_back(keyInput(vk, true));
+        if (shift)
+            in.push_back(keyInput(VK_SHIFT, true));
+        send(in);
+        pump(150);
+    }
+    void type(const std::wstring& text)
+    {
+        std::vector<INPUT> in;
+        for (const wchar_t c : text) {
+            for (const bool up : {false, true}) {
+                INPUT i {};
+                i.type = INPUT_KEYBOARD;
+                i.ki.wScan = c;
+                i.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+                in.push_back(i);
+            }
+        }
+        send(in);
+        pump(150);
+    }
+
+    HWND field() const { return form->CSpinEdit1->handle(); }
+    std::wstring fieldText() const { return form->CSpinEdit1->text(); }
+    void setField(const std::wstring& text) { SetWindowTextW(field(), text.c_str()); }
+    void focus(HWND control)
+    {
+        SetFocus(control);
+        pump(50);
+    }
+    std::pair<DWORD, DWORD> selection() const
+    {
+        DWORD from = 0, to = 0;
+        SendMessageW(field(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        return {from, to};
+    }
+    // The arrow pressed with the mouse, held for ms, released over it or,
+    // with dragOff, dragged off it first.
+    void holdArrow(HWND arrow, int ms, bool dragOff = false)
+    {
+        SendMessageW(arrow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 4));
+        if (dragOff)
+            SendMessageW(arrow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 40));
+        pump(ms);
+        SendMessageW(arrow, WM_LBUTTONUP, 0, dragOff ? MAKELPARAM(60, 40) : MAKELPARAM(5, 4));
+        pump(30);
+    }
+    RECT boundsInForm(HWND control) const
+    {
+        RECT r;
+        GetWindowRect(control, &r);
+        MapWindowPoints(HWND_DESKTOP, form->handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    TForm1* form = nullptr;
+    int quitCode = -1;
+
+private:
+    std::unique_ptr<TApplication> app_;
+};
+
+TEST_F(FormTest, WindowIsFixedCentredAndSizedAsStored)
+{
+    RECT client, frame;
+    GetClientRect(form->handle(), &client);
+    GetWindowRect(form->handle(), &frame);
+    EXPECT_EQ(client.right, 396);
+    EXPECT_EQ(client.bottom, 183);
+    const RECT screen = primaryScreen();
+    EXPECT_EQ(frame.left, (screen.right - (frame.right - frame.left)) / 2);
+    EXPECT_EQ(frame.top, (screen.bottom - (frame.bottom - frame.top)) / 2);
+    EXPECT_EQ(windowText(form->handle()), L"Hoardwright");
+    const auto style = GetWindowLongPtrW(form->handle(), GWL_STYLE);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "no sizing border";
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(GetClassLongPtrW(form->handle(), GCLP_HICON)) << "the icon";
+}
+
+TEST_F(FormTest, ControlsSitAtTheirStoredPlaces)
+{
+    struct Place {
+        int id;
+        RECT bounds;
+        const wchar_t* text;
+    };
+    // Labels size themselves to their text: only their left and top are
+    // stored.
+    const Place places[] = {
+        {IDC_BUTTON1, {200, 144, 275, 169}, L"Fix"},       {IDC_BUTTON2, {296, 144, 371, 169}, L"Exit"},
+        {IDC_BUTTON3, {32, 96, 107, 121}, L"Choose File"}, {IDC_CSPINEDIT1, {32, 144, 113, 166}, L"0"},
+        {IDC_LABEL5, {32, 72, -1, -1}, L"None"},           {IDC_LABEL1, {88, 8, -1, -1}, L"Hoardwright"},
+        {IDC_LABEL2, {32, 56, -1, -1}, L"Current File:"},  {IDC_LABEL3, {32, 128, -1, -1}, L"Gold:"},
+        {IDC_LABEL4, {8, 168, -1, -1}, nullptr},
+    };
+    for (const Place& p : places) {
+        const RECT r = boundsInForm(form->control(p.id));
+        SCOPED_TRACE(p.id);
+        EXPECT_EQ(r.left, p.bounds.left);
+        EXPECT_EQ(r.top, p.bounds.top);
+        if (p.bounds.right >= 0) {
+            EXPECT_EQ(r.right, p.bounds.right);
+            EXPECT_EQ(r.bottom, p.bounds.bottom);
+        } else {
+            EXPECT_GT(r.right, r.left) << "a label shows its whole text";
+        }
+        if (p.text) {
+            EXPECT_EQ(windowText(form->control(p.id)), p.text);
+        }
+    }
+    // The title is large, the footer small.
+    EXPECT_GT(boundsInForm(form->Label1).bottom - boundsInForm(form->Label1).top, 30);
+    EXPECT_LT(boundsInForm(form->Label4).bottom - boundsInForm(form->Label4).top, 13);
+}
+
+TEST_F(FormTest, ArrowsAreFifteenPixelsWideInsideTheFieldsRightEnd)
+{
+    RECT client, up, down;
+    GetClientRect(field(), &client);
+    GetWindowRect(form->CSpinEdit1->upArrow(), &up);
+    GetWindowRect(form->CSpinEdit1->downArrow(), &down);
+    MapWindowPoints(HWND_DESKTOP, field(), reinterpret_cast<POINT*>(&up), 2);
+    MapWindowPoints(HWND_DESKTOP, field(), reinterpret_cast<POINT*>(&down), 2);
+    EXPECT_EQ(up.right - up.left, 15);
+    EXPECT_EQ(up.right, client.right);
+    EXPECT_EQ(up.top, 0);
+    EXPECT_EQ(up.bottom, down.top);
+    EXPECT_EQ(down.bottom, client.bottom);
+    EXPECT_LE(std::abs((up.bottom - up.top) - (down.bottom - down.top)), 1);
+}
+
+TEST_F(FormTest, TabCyclesFixExitChooseFileFieldAndEnteringTheFieldSelectsIt)
+{
+    EXPECT_EQ(GetFocus(), form->Button1) << "Fix has the focus at start";
+    setField(L"1234");
+    const HWND order[] = {form->Button2, form->Button3, field(), form->Button1};
+    for (const HWND expected : order) {
+        key(VK_TAB);
+        EXPECT_EQ(GetFocus(), expected);
+        if (expected == field()) {
+            EXPECT_EQ(selection(), std::make_pair(DWORD {0}, DWORD {4})) << "Tab selects the whole text";
+        }
+    }
+    for (const HWND expected : {field(), form->Button3, form->Button2, form->Button1}) {
+        key(VK_TAB, true);
+        EXPECT_EQ(GetFocus(), expected) << "Shift+Tab goes back";
+    }
+}
+
+TEST_F(FormTest, ArrowKeysOnAButtonMoveAlongTheTabOrder)
+{
+    key(VK_RIGHT);
+    EXPECT_EQ(GetFocus(), form->Button2);
+    key(VK_DOWN);
+    EXPECT_EQ(GetFocus(), form->Button3);
+    key(VK_LEFT);
+    EXPECT_EQ(GetFocus(), form->Button2);
+    key(VK_UP);
+    EXPECT_EQ(GetFocus(), form->Button1);
+}
+
+TEST_F(FormTest, EnterAndSpacePressTheFocusedButtonEscapeAndEnterInTheFieldDoNot)
+{
+    {
+        Answerer boxes;
+        key(VK_RETURN);  // Fix, with no save chosen yet
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
+        EXPECT_NE(boxes.seen[0].text.find(L"No save file has been chosen"), std::wstring::npos);
+    }
+    {
+        Answerer boxes;
+        send({keyInput(VK_SPACE, false)});
+        pump(200);
+        EXPECT_TRUE(boxes.seen.empty()) << "Space presses on release";
+        send({keyInput(VK_SPACE, true)});
+        pump(300);
+        EXPECT_EQ(boxes.seen.size(), 1u);
+    }
+    {
+        Answerer boxes;
+        key(VK_ESCAPE);
+        focus(field());
+        key(VK_RETURN);
+        pump(200);
+        EXPECT_TRUE(boxes.seen.empty());
+        EXPECT_TRUE(IsWindow(form->handle()));
+    }
+    focus(form->Button2);
+    key(VK_RETURN);  // Exit
+    pump(100);
+    EXPECT_EQ(quitCode, 0) << "the loop ends with exit code 0";
+    EXPECT_FALSE(IsWindow(form->handle()));
+}
+
+TEST_F(FormTest, TypedKeysAreDigitsAndSignsOnlyPasteIsNot)
+{
+    focus(field());
+    SendMessageW(field(), EM_SETSEL, 0, -1);
+    type(L"1a2+-x3.\u0663 ");
+    EXPECT_EQ(fieldText(), L"12+-3");
+
+    setField(L"");
+    const std::wstring pasted = L"$1F";
+    OpenClipboard(form->handle());
+    EmptyClipboard();
+    HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+    std::copy_n(pasted.c_str(), pasted.size() + 1, static_cast<wchar_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+    SendMessageW(field(), WM_PASTE, 0, 0);
+    EXPECT_EQ(fieldText(), L"$1F");
+    EXPECT_EQ(form->CSpinEdit1->Value(), 31);
+}
+
+struct LeaveCase {
+    const char* name;
+    const wchar_t* typed;
+    const wchar_t* shown;
+};
+
+class LeaveRule : public FormTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveRule, AppliesWhenTheFocusMovesToAnotherControl)
+{
+    focus(field());
+    setField(GetParam().typed);
+    key(VK_TAB);
+    EXPECT_EQ(GetFocus(), form->Button1);
+    EXPECT_EQ(fieldText(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LeaveRule,
+    ::testing::Values(LeaveCase {"above_the_maximum", L"70000", L"65535"}, LeaveCase {"negative", L"-5", L"0"},
+                      LeaveCase {"not_a_number", L"12a", L"0"}, LeaveCase {"empty", L"", L"0"},
+                      LeaveCase {"leading_zeros_stay", L"007", L"007"}, LeaveCase {"hex_stays", L"$10", L"$10"},
+                      LeaveCase {"leading_spaces_stay", L"  12", L"  12"},
+                      LeaveCase {"huge_hex_is_negative", L"$FFFFFFFF", L"0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormTest, LeavingTheWindowIsNotLeavingTheField)
+{
+    focus(field());
+    setField(L"70000");
+    SendMessageW(field(), WM_KILLFOCUS, 0, 0);  // the window deactivated
+    EXPECT_EQ(fieldText(), L"70000");
+}
+
+TEST_F(FormTest, UpAndDownKeysStepAndClickingIntoTheTextSelectsNothing)
+{
+    SendMessageW(field(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 8));
+    SendMessageW(field(), WM_LBUTTONUP, 0, MAKELPARAM(10, 8));
+    pump(50);
+    EXPECT_EQ(GetFocus(), field());
+    EXPECT_EQ(selection().first, selection().second) << "a click selects nothing";
+    key(VK_UP);
+    EXPECT_EQ(fieldText(), L"1000");
+    key(VK_UP);
+    key(VK_DOWN);
+    EXPECT_EQ(fieldText(), L"1000");
+    setField(L"64800");
+    key(VK_UP);
+    EXPECT_EQ(fieldText(), L"65535");
+    setField(L"500");
+    key(VK_DOWN);
+    EXPECT_EQ(fieldText(), L"0");
+}
+
+TEST_F(FormTest, ArrowsStepOnReleaseRepeatWhenHeldAndPauseWhenDraggedOff)
+{
+    const HWND up = form->CSpinEdit1->upArrow();
+    const HWND down = form->CSpinEdit1->downArrow();
+    holdArrow(up, 0);
+    EXPECT_EQ(fieldText(), L"1000");
+    EXPECT_EQ(GetFocus(), field()) << "pressing an arrow moves the focus into the field";
+    setField(L"0");
+    holdArrow(up, 450);  // one repeat at 400 ms, one step on release
+    EXPECT_EQ(fieldText(), L"2000");
+    setField(L"0");
+    holdArrow(up, 750);  // repeats at 400, 500, 600, 700 ms
+    EXPECT_EQ(fieldText(), L"5000");
+    setField(L"0");
+    holdArrow(up, 700, true);
+    EXPECT_EQ(fieldText(), L"0") << "dragged off, nothing steps";
+    setField(L"65000");
+    holdArrow(up, 0);
+    EXPECT_EQ(fieldText(), L"65535");
+    holdArrow(up, 0);
+    EXPECT_EQ(fieldText(), L"65535");
+    setField(L"999");
+    holdArrow(down, 0);
+    EXPECT_EQ(fieldText(), L"0");
+}
+
+class FixTest : public FormTest {
+protected:
+    ScratchDir dir;
+    std::filesystem::path save = dir / L"DARKOMEN.SAV";
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        writeFile(save, patternBytes(4096));
+        form->OpenDialog1.FileName = save.wstring();
+    }
+};
+
+TEST_F(FixTest, WritesTheAmountAndConfirms)
+{
+    focus(field());
+    setField(L"1000");
+    Answerer boxes;
+    SendMessageW(form->Button1, BM_CLICK, 0, 0);
+    pump(300);
+    EXPECT_EQ(readFile(save), patched(patternBytes(4096), 0xE8, 0x03));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, L"Fixed");
+    EXPECT_EQ(boxes.seen[0].text, L"DarkOmen savegame fixed!");
+    EXPECT_FALSE(boxes.seen[0].cancelButton) << "OK only";
+    EXPECT_EQ(fieldText(), L"1000");
+}
+
+// A click sent by a program or a screen reader does not move the focus, so
+// the field is never left: Fix applies the rule itself.
+TEST_F(FixTest, AnAmountAboveTheMaximumIsWrittenAsTheMaximumWhenTheFocusStaysInTheField)
+{
+    focus(field());
+    SendMessageW(field(), EM_SETSEL, 0, -1);
+    type(L"70000");
+    Answerer boxes;
+    SendMessageW(form->handle(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON1, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(form->Button1));
+    pump(300);
+    EXPECT_EQ(readFile(save), patched(patternBytes(4096), 0xFF, 0xFF));
+    EXPECT_EQ(fieldText(), L"65535");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, L"Fixed");
+}
+
+TEST_F(FixTest, ARefusedSaveGetsTheReasonNeverFixed)
+{
+    SetFileAttributesW(save.c_str(), FILE_ATTRIBUTE_READONLY);
+    Answerer boxes;
+    focus(form->Button1);
+    key(VK_RETURN);
+    EXPECT_EQ(readFile(save), patternBytes(4096));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
+    EXPECT_EQ(boxes.seen[0].text, save.wstring() + L" is read-only. Nothing was changed.");
+}
+
+// The system's open-file dialog, answered by typing a name into its file
+// name box.
+TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
+{
+    form->OpenDialog1.FileName.clear();
+    {
+        Answerer dialogs(Answerer::cancel);
+        SendMessageW(form->Button3, BM_CLICK, 0, 0);
+        pump(100);
+        ASSERT_EQ(dialogs.seen.size(), 1u);
+        EXPECT_EQ(windowText(form->Label5), L"") << "a first Cancel empties \"None\"";
+    }
+    const auto choose = [&](const std::wstring& typed, std::wstring* offered = nullptr) {
+        Answerer dialogs([&](HWND dialog) {
+            if (offered)
+                *offered = windowText(GetDlgItem(dialog, 0x47C));  // the file name box
+            SetDlgItemTextW(dialog, 0x47C, typed.c_str());
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageW(form->Button3, BM_CLICK, 0, 0);
+        pump(100);
+        return dialogs.seen.size();
+    };
+    ASSERT_EQ(choose(save.wstring()), 1u);
+    EXPECT_EQ(form->OpenDialog1.FileName, save.wstring());
+    EXPECT_EQ(windowText(form->Label5), save.wstring());
+
+    std::wstring offered;
+    {
+        Answerer dialogs([&](HWND dialog) {
+            offered = windowText(GetDlgItem(dialog, 0x47C));
+            Answerer::cancel(dialog);
+        });
+        SendMessageW(form->Button3, BM_CLICK, 0, 0);
+        pump(100);
+    }
+    EXPECT_NE(offered.find(L"DARKOMEN.SAV"), std::wstring::npos) << "the dialog starts at the chosen file";
+    EXPECT_EQ(windowText(form->Label5), save.wstring()) << "Cancel keeps the choice";
+
+    const auto missing = dir / L"darkomen.009";
+    ASSERT_EQ(choose(missing.wstring()), 1u);
+    EXPECT_EQ(windowText(form->Label5), missing.wstring());
+    Answerer boxes;
+    SendMessageW(form->Button1, BM_CLICK, 0, 0);
+    pump(200);
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "Fix creates nothing";
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
+}
+
+TEST_F(FormTest, ThePathLabelShowsAPathAsItIsCutOffAtTheEdge)
+{
+    const std::wstring path = L"C:\\Games\\Saves & Mods\\" + std::wstring(60, L'x') + L"\\DARKOMEN.SAV";
+    setLabelCaption(form->Label5, path);
+    EXPECT_EQ(windowText(form->Label5), path);
+    EXPECT_TRUE(GetWindowLongPtrW(form->Label5, GWL_STYLE) & SS_NOPREFIX) << "\"&\" is shown, not an accelerator";
+    RECT client;
+    GetClientRect(form->handle(), &client);
+    const RECT r = boundsInForm(form->Label5);
+    EXPECT_GT(r.right, client.right) << "one line, cut off by the window";
+    EXPECT_EQ(r.top, 72);
+}
+
+struct MessageCase {
+    const char* name;
+    savegame::PatchError error;
+    int sysError;
+    const wchar_t* words;
+};
+
+class FailureMessage : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(FailureMessage, NamesTheFileAndTheReason)
+{
+    const auto& c = GetParam();
+    const std::wstring path = L"C:\\Users\\J\u00f6rg\\Saves\\DARKOMEN.SAV";
+    const std::wstring text = fixFailureMessage({c.error, c.sysError}, path);
+    EXPECT_NE(text.find(c.words), std::wstring::npos) << utf8(text);
+    if (c.error != savegame::PatchError::EmptyPath) {
+        EXPECT_NE(text.find(path), std::wstring::npos) << utf8(text);
+    }
+    EXPECT_EQ(errorBoxText(text), text) << "ends as a sentence";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailureMessage,
+    ::testing::Values(
+        MessageCase {"empty_path", savegame::PatchError::EmptyPath, 0, L"Choose File"},
+        MessageCase {"not_found", savegame::PatchError::NotFound, 2, L"does not exist"},
+        MessageCase {"not_a_file", savegame::PatchError::NotRegularFile, 0, L"not a save file"},
+        MessageCase {"too_short", savegame::PatchError::TooShort, 0, L"too short"},
+        MessageCase {"read_only", savegame::PatchError::ReadOnly, 0, L"read-only"},
+        MessageCase {"access_denied", savegame::PatchError::AccessDenied, ERROR_ACCESS_DENIED, L"denied"},
+        MessageCase {"in_use", savegame::PatchError::InUse, ERROR_SHARING_VIOLATION, L"Close the game"},
+        MessageCase {"open_failed", savegame::PatchError::OpenFailed, ERROR_NOT_READY, L"could not be opened"},
+        MessageCase {"write_failed", savegame::PatchError::WriteFailed, ERROR_DISK_FULL, L"disk may be full"},
+        MessageCase {"flush_failed", savegame::PatchError::SyncFailed, ERROR_IO_DEVICE, L"may not have been saved"},
+        MessageCase {"close_failed", savegame::PatchError::CloseFailed, ERROR_IO_DEVICE, L"may not have been saved"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Forms, TitleAndErrorBoxRules)
+{
+    EXPECT_EQ(applicationTitle(L"C:\\Program Files\\Hoardwright\\HOARDWRIGHT.EXE"), L"Hoardwright");
+    EXPECT_EQ(applicationTitle(L"hoardwright.exe"), L"hoardwright");
+    EXPECT_EQ(applicationTitle(L"Z:\\a.b\\My.Tool.exe"), L"My");
+    EXPECT_EQ(errorBoxText(L"Disk full"), L"Disk full.");
+    EXPECT_EQ(errorBoxText(L"Done."), L"Done.");
+    EXPECT_EQ(errorBoxText(L"Really?"), L"Really?.");
+    EXPECT_EQ(errorBoxText(L"Wait!"), L"Wait!");
+    EXPECT_EQ(errorBoxText(L""), L"");
+    EXPECT_EQ(TOpenDialog::systemFilter(L"Darkomen|darkomen.*"), std::wstring(L"Darkomen\0darkomen.*\0\0", 21));
+}
+
+}  // namespace
+}  // namespace hoardwright::win32
