@@ -67,6 +67,8 @@ struct DialogSeen {
     QList<QUrl> sidebar;
     QStringList sidebarText;
     QStringList sidebarTextAfterRename;
+    // Each place whose name with its icon does not fit the side bar.
+    QStringList clipped;
 };
 
 QStringList sidebarTexts(QAbstractItemView* sidebar)
@@ -90,6 +92,12 @@ DialogSeen runDialog(forms::OpenDialog& dialog)
         seen.sidebar = fileDialog->sidebarUrls();
         auto* sidebar = fileDialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
         seen.sidebarText = sidebarTexts(sidebar);
+        QTRY_VERIFY(sidebar->isVisible() && sidebar->viewport()->width() > 0);
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+            const int needed = sidebar->sizeHintForIndex(sidebar->model()->index(row, 0)).width();
+            if (needed > sidebar->viewport()->width())
+                seen.clipped << QStringLiteral("%1 (%2 > %3)").arg(seen.sidebarText[row]).arg(needed).arg(sidebar->viewport()->width());
+        }
         // Qt names a place after its folder again whenever its file system
         // model reports a change; the label must come back each time.
         QAbstractItemModel* model = sidebar->model();
@@ -169,6 +177,7 @@ void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
                              QStringLiteral("Wine: GOG Games/.../SAVEGAME")};
     QCOMPARE(seen.sidebarText.mid(seen.sidebarText.size() - 2), labels);
     QCOMPARE(seen.sidebarTextAfterRename.mid(seen.sidebarTextAfterRename.size() - 2), labels);
+    QVERIFY2(seen.clipped.isEmpty(), qPrintable(seen.clipped.join(u',')));
     // Nothing was chosen on the player's behalf.
     QCOMPARE(dialog.fileName(), QString());
 }

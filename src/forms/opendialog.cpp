@@ -12,8 +12,10 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLayout>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
@@ -76,20 +78,17 @@ void labelSidebar(QFileDialog& dialog, const QList<SavePlace>& places)
                      [relabel](const QModelIndex& from, const QModelIndex& to) { relabel(from.row(), to.row()); });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &dialog,
                      [relabel](const QModelIndex&, int first, int last) { relabel(first, last); });
+}
 
-    // Wide enough for the labels, up to about half the dialog.
-    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
-    if (!splitter || splitter->count() < 2)
-        return;
-    int wanted = 0;
-    for (const SavePlace& place : places)
-        wanted = std::max(wanted, sidebar->fontMetrics().horizontalAdvance(place.label));
-    wanted += sidebar->iconSize().width() + 40;
-    QList<int> sizes = splitter->sizes();
-    const int total = sizes[0] + sizes[1];
-    const int width = std::min(wanted, total / 2);
-    if (total > 0 && sizes[0] < width)
-        splitter->setSizes({width, total - width});
+// The side bar's width that shows every place's name whole, labels
+// included (they are set by now), within the limit.
+int sidebarWidthFor(const QFileDialog& dialog, const QList<SavePlace>& places, int limit)
+{
+    const auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    if (!sidebar || places.isEmpty())
+        return 0;
+    const int scrollBar = sidebar->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return std::min(sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + scrollBar, limit);
 }
 
 // The places in the side bar besides the usual ones. Returns the side bar
@@ -186,11 +185,22 @@ bool OpenDialog::execute(QWidget* owner)
         dialog.selectFile(fileName_);
     else if (!places.isEmpty())
         dialog.setDirectory(places.first().folder);
+    const QList<QUrl> usualPlaces = addSidebarPlaces(dialog, places);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        dialog.resize(dialog.sizeHint());
+        QSize size = dialog.sizeHint();
+        // Room for the save places' labels, the file list keeping its own.
+        const int sidebar = sidebarWidthFor(dialog, places, screen->availableGeometry().width() * 2 / 5);
+        auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+        if (sidebar > 0 && splitter && splitter->count() == 2)
+            size.setWidth(std::min(size.width() + sidebar, screen->availableGeometry().width()));
+        dialog.resize(size);
+        if (sidebar > 0 && splitter && splitter->count() == 2 && dialog.layout()) {
+            // The splitter learns its own width only from the laid-out dialog.
+            dialog.layout()->activate();
+            splitter->setSizes({sidebar, std::max(1, splitter->width() - sidebar)});
+        }
         dialog.move(placement(screen->geometry(), dialog.size()));
     }
-    const QList<QUrl> usualPlaces = addSidebarPlaces(dialog, places);
     const int result = dialog.exec();
     dialog.setSidebarUrls(usualPlaces);
     if (result != QDialog::Accepted)
