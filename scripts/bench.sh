@@ -2,6 +2,7 @@
 # Measures what a player feels, each figure against its floor in the same run:
 # start-up (exec to window mapped, and peak memory) against a bare Qt window
 # with the same controls, and the save patch against the raw system calls.
+# Also the save finder that Choose File runs, on decoy homes (median and worst).
 #   scripts/bench.sh [RUNS]     (default 20 runs of each, after a warm-up)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,3 +63,7 @@ build-bench/bench/patch_bench --benchmark_repetitions=5 --benchmark_report_aggre
 p=$(awk '/PatchGold_median/ {print $2}' "$work/patch")
 r=$(awk '/RawSequence_median/ {print $2}' "$work/patch")
 printf '  patch / raw sequence (medians): %.3f\n' "$(echo "$p / $r" | bc -l)"
+
+echo "Save finder, as Choose File runs it (decoy homes on disk, 20 runs, median and worst):"
+build-bench/bench/finder_bench --benchmark_format=console 2>/dev/null | grep -E "_(median|worst) " \
+    | sed -E 's#/iterations:1/repeats:20/real_time##'

@@ -143,6 +143,9 @@ private:
     // Calls each(name, kind, folder descriptor) for every entry of the folder.
     // A link is never taken for a folder. Only a named place's own path may
     // be a link (followLink), never an entry found by listing.
+    //
+    // The listing is read with getdents64 straight into one buffer: opendir
+    // would add two system calls per folder, and folders are many and small.
     template <class Each>
     void list(const std::string& dir, bool followLink, Each&& each)
     {
@@ -152,27 +155,32 @@ private:
         const int fd = ::open(dir.c_str(), flags);
         if (fd < 0)
             return;  // unreadable or gone: skipped without a word
-        DIR* stream = ::fdopendir(fd);
-        if (!stream) {
-            ::close(fd);
-            return;
-        }
-        while (const dirent* entry = ::readdir(stream)) {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            if (!takeEntry())
+        bool more = true;
+        while (more) {
+            const ssize_t got = ::getdents64(fd, listing_.data(), listing_.size());
+            if (got <= 0)
                 break;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                // Some file systems do not say; ask without following a link.
-                struct stat st {};
-                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+            for (ssize_t at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(listing_.data() + at);
+                at += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                    continue;
+                if (!takeEntry()) {
+                    more = false;
+                    break;
+                }
+                unsigned char type = entry->d_type;
+                if (type == DT_UNKNOWN) {
+                    // Some file systems do not say; ask without following a link.
+                    struct stat st {};
+                    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+                }
+                each(name, type == DT_DIR ? Kind::folder : type == DT_REG ? Kind::file : Kind::other, fd);
             }
-            each(name, type == DT_DIR ? Kind::folder : type == DT_REG ? Kind::file : Kind::other, fd);
         }
-        ::closedir(stream);
+        ::close(fd);
     }
 
     // The real sub-folders of a named folder, by name.
@@ -468,6 +476,7 @@ private:
     std::set<std::string> gameParents_;
     std::vector<Root> roots_;
     std::map<std::string, std::pair<TimePoint, std::size_t>> found_;
+    std::vector<char> listing_ = std::vector<char>(32 * 1024);
 };
 
 }  // namespace
