@@ -7,9 +7,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTextDocument>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -128,11 +130,91 @@ QPoint centredPosition(const QRect& screen, const QSize& window)
             screen.y() + std::max(0, (screen.height() - window.height()) / 2)};
 }
 
+namespace {
+
+// A fixed frame has no maximised or full-screen state. Most window systems
+// never offer one, but a Wayland title bar drawn by the toolkit has a
+// maximise button, and the compositor then insists on a size the window
+// cannot take: drawing a frame at another size ends the connection. So the
+// request is taken back as soon as the compositor has answered it, and the
+// window draws nothing until the compositor has agreed to the normal state.
+constexpr char kNormalStateKept[] = "hoardwrightNormalStateKept";
+
+class KeepNormalState : public QObject {
+public:
+    explicit KeepNormalState(QWidget* form)
+        : QObject(form)
+        , form_(form)
+    {
+        form->installEventFilter(this);
+        watch();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::WinIdChange:
+            if (watched == form_)
+                watch();
+            return false;
+        case QEvent::WindowStateChange:
+            if (watched == window_)
+                stateChanged();
+            return false;
+        case QEvent::UpdateRequest:
+        case QEvent::Expose:
+            // Drawn later, once the state is normal again.
+            return holding_ || (window_ && (window_->windowStates() & kRefused));
+        default:
+            return false;
+        }
+    }
+
+private:
+    static constexpr Qt::WindowStates kRefused = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+    void watch()
+    {
+        QWindow* window = form_->windowHandle();
+        if (!window || window == window_)
+            return;
+        window_ = window;
+        window->installEventFilter(this);
+    }
+
+    void stateChanged()
+    {
+        const Qt::WindowStates states = window_->windowStates();
+        if (states & kRefused) {
+            holding_ = true;
+            reverting_ = true;
+            window_->setWindowStates(states & ~kRefused);
+        } else if (reverting_ || holding_) {
+            reverting_ = false;
+            holding_ = false;
+            form_->update();
+        }
+    }
+
+    QWidget* form_;
+    QPointer<QWindow> window_;
+    bool holding_ = false;
+    bool reverting_ = false;
+};
+
+}  // namespace
+
 void fixFrame(QWidget* form)
 {
     form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     form->setFixedSize(form->size());
+    if (!form->property(kNormalStateKept).toBool()) {
+        form->setProperty(kNormalStateKept, true);
+        new KeepNormalState(form);
+    }
 }
 
 void prepareForm(QWidget* form)
