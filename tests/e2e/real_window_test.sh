@@ -31,6 +31,10 @@ export DISPLAY=":$(cat "$work/display")"
 unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# An empty home: afterwards it must hold nothing the program wrote.
+export HOME="$work/home"
+mkdir "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 
 wait_window() {  # name -> window id
     timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
@@ -119,4 +123,9 @@ code=$?
 set -e
 app_pid=""
 [ "$code" = 0 ] || fail "exit code $code"
+
+# The program keeps no settings of its own. What is left is the dialog's own
+# memory of its last folder and recent files, which belongs to the toolkit.
+left=$(cd "$HOME" && find . -type f ! -name QtProject.conf ! -name recently-used.xbel)
+[ -z "$left" ] || fail "the program wrote into the home folder: $left"
 echo "1 passed, 0 failed"
