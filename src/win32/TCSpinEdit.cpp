@@ -167,6 +167,16 @@ struct SpinProcs {
             self->placeArrows();
             return result;
         }
+        case WM_PAINT: {
+            // The system's edit paints its whole client area, arrows
+            // included, even though it clips its children: they are drawn
+            // again on top at once.
+            const LRESULT result = self->inherited(message, wParam, lParam);
+            for (const HWND arrow : {self->up_, self->down_})
+                if (arrow)
+                    RedrawWindow(arrow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            return result;
+        }
         case WM_NCDESTROY: {
             const LRESULT result = self->inherited(message, wParam, lParam);
             SetWindowLongPtrW(window, editExtra, 0);

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Starts hoardwright.exe under Wine on the test run's X server (with its
+# window manager) and uses it as a player would, with the mouse and keyboard
+# through xdotool: the window's size and place, choosing a save by typing
+# its path into the system's file dialog, typing an amount and clicking an
+# arrow, Fix with its confirmation, 70000 written as 65535, a save another
+# program holds open refused with "Not fixed", and Exit with exit code 0.
+# Screenshots land in SHOT_DIR.
+#   real_window_test.sh SESSION_DIR HOARDWRIGHT_EXE HOLDOPEN_EXE SHOT_DIR
+set -euo pipefail
+
+session=$(realpath "$1")
+program=$(realpath "$2")
+holdopen=$(realpath "$3")
+shots=$(realpath -m "$4")
+# shellcheck disable=SC1091
+. "$session/env"
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+work=$(mktemp -d)
+app_pid=""
+holder_pid=""
+cleanup() {
+    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null || true
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; shot failure || true; exit 1; }
+shot() { import -window root "$shots/$1.png"; }
+wait_window() {  # name [seconds] -> window id
+    timeout "${2:-15}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
+}
+gone() {  # window id: waits until it is closed
+    for _ in $(seq 100); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0; sleep 0.05; done
+    return 1
+}
+gold() { od -An -tx1 -j652 -N2 "$saves/DARKOMEN.SAV" | tr -d ' \n'; }
+
+# A save folder as the game leaves it. (Names outside ASCII are left to
+# savegame_win32_test: xdotool cannot type them reliably into Wine.)
+saves="$work/Saves"
+mkdir "$saves"
+head -c 8192 /dev/urandom >"$saves/DARKOMEN.SAV"
+cp "$saves/DARKOMEN.SAV" "$work/before.bin"
+save_win=$(winepath -w "$saves/DARKOMEN.SAV")
+
+cd "$work"
+wine "$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+# The first program of a prefix may take a while to show its window.
+win=$(wait_window '^Hoardwright$' 60)
+[ -n "$win" ] || fail "the window never appeared"
+sleep 0.5
+# xwininfo, not xdotool, for the place: it reads the absolute position
+# through the window manager's frame.
+info=$(xwininfo -id "$win")
+X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+WIDTH=$(awk '/Width:/ {print $NF}' <<<"$info")
+HEIGHT=$(awk '/Height:/ {print $NF}' <<<"$info")
+echo "client area at $X,$Y size ${WIDTH}x$HEIGHT"
+[ "$WIDTH" = 396 ] && [ "$HEIGHT" = 183 ] || fail "client area is ${WIDTH}x$HEIGHT, not 396x183"
+# The frame is centred (the in-process test checks it to the pixel); here
+# the client's centre must sit in the middle, lower by at most the window
+# manager's title bar and Wine's caption.
+dx=$((X + WIDTH / 2 - 512))
+dy=$((Y + HEIGHT / 2 - 384))
+[ ${dx#-} -le 4 ] && [ "$dy" -ge 0 ] && [ "$dy" -le 40 ] || fail "window not centred: client at $X,$Y"
+shot window
+wx=$X
+wy=$Y
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.4; }
+# Both arrows of the gold field still show their black triangles (the
+# system's edit once painted over them after a step).
+arrows_drawn() {  # shot-name
+    local x=$((wx + 32 + 81 - 2 - 15)) y=$((wy + 144 + 2)) half
+    for half in 0 9; do
+        dark=$(convert "$shots/$1.png" -crop "15x9+$x+$((y + half))" -colorspace gray -format '%[fx:minima]' info:)
+        awk -v d="$dark" 'BEGIN { exit !(d < 0.2) }' || fail "an arrow of the gold field is not drawn ($1)"
+    done
+}
+
+# Choose File, type the save's path into the dialog and confirm.
+click $((32 + 37)) $((96 + 12))
+dialog=$(wait_window '^Open$' 30)
+[ -n "$dialog" ] || fail "the open-file dialog did not appear"
+sleep 1
+shot dialog
+xdotool type --delay 10 "$save_win"
+xdotool key Return
+gone "$dialog" || fail "the dialog did not close"
+sleep 0.5
+shot chosen
+
+# Tab into the gold field (which selects it), type an amount, then one click
+# on the up arrow (right end of the field, upper half).
+xdotool key Tab
+sleep 0.2
+xdotool type --delay 30 "1500"
+click $((32 + 81 - 2 - 8)) $((144 + 2 + 4))
+shot amount
+arrows_drawn amount
+
+# Presses Fix, waits for the box with the given title, keeps a picture of
+# it and dismisses it with Enter.
+expect_box() {  # title shot-name
+    local box
+    box=$(wait_window "^$1\$")
+    [ -n "$box" ] || fail "no box titled '$1' appeared"
+    sleep 0.5
+    shot "$2"
+    xdotool key Return
+    gone "$box" || fail "the box '$1' did not close"
+    sleep 0.3
+}
+
+click $((200 + 37)) $((144 + 12))
+expect_box Fixed fixed
+[ "$(gold)" = "c409" ] || fail "gold bytes are $(gold), expected c409 (2500)"
+cmp -s <(head -c 652 "$saves/DARKOMEN.SAV") <(head -c 652 "$work/before.bin") || fail "bytes before the field changed"
+cmp -s <(tail -c +655 "$saves/DARKOMEN.SAV") <(tail -c +655 "$work/before.bin") || fail "bytes after the field changed"
+
+# 70000 typed, then Fix with the keyboard: the field's rule makes it 65535.
+xdotool key Tab Tab Tab
+sleep 0.2
+xdotool type --delay 30 "70000"
+xdotool key Tab Return
+expect_box Fixed fixed_max
+[ "$(gold)" = "ffff" ] || fail "gold bytes are $(gold), expected ffff (65535)"
+shot field_max
+arrows_drawn field_max
+
+# Another Windows program holds the save open: "Not fixed", unchanged.
+mkfifo "$work/release"
+wine "$holdopen" read "$save_win" <"$work/release" >"$work/holder.log" 2>&1 &
+holder_pid=$!
+exec 4>"$work/release"
+for _ in $(seq 200); do grep -q holding "$work/holder.log" 2>/dev/null && break; sleep 0.05; done
+grep -q holding "$work/holder.log" || fail "the helper could not hold the save open"
+cp "$saves/DARKOMEN.SAV" "$work/fixed.bin"
+click $((200 + 37)) $((144 + 12))
+expect_box "Not fixed" not_fixed_in_use
+cmp -s "$saves/DARKOMEN.SAV" "$work/fixed.bin" || fail "the save held open was changed"
+exec 4>&-
+wait "$holder_pid" || true
+holder_pid=""
+
+# Exit ends the program with exit code 0.
+click $((296 + 37)) $((144 + 12))
+for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app_pid" 2>/dev/null && fail "Exit did not end the program"
+set +e
+wait "$app_pid"
+code=$?
+set -e
+app_pid=""
+[ "$code" = 0 ] || fail "exit code $code"
+echo "real window: every step passed"
