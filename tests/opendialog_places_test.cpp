@@ -127,6 +127,7 @@ private slots:
     void startsAtTheChosenFile();
     void withoutSavesOpensAsBefore();
     void savePlacesAreNotKeptInQtSettings();
+    void playersOwnBookmarkIsKept();
 
 private:
     std::optional<ScratchDir> config_;
@@ -237,6 +238,28 @@ void OpenDialogPlacesTest::savePlacesAreNotKeptInQtSettings()
     const QStringList kept = qtSettings.value(QStringLiteral("FileDialog/shortcuts")).toStringList();
     QVERIFY2(!kept.isEmpty(), "Qt no longer keeps its side bar where this test looks");
     QVERIFY2(!kept.contains(QUrl::fromLocalFile(folderOf(newer)).toString()), qPrintable(kept.join(u' ')));
+}
+
+void OpenDialogPlacesTest::playersOwnBookmarkIsKept()
+{
+    SavesHome home;
+    home.save(kProtonSave, 5);
+    const QString bookmark = home.home() + QStringLiteral("/Bookmarked");
+    QDir().mkpath(bookmark);
+    forms::OpenDialog dialog;
+    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    hoardwright::testing::onNextModal([&bookmark](QWidget* w) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(fileDialog);
+        // As if the player dragged a folder into the side bar.
+        fileDialog->setSidebarUrls(fileDialog->sidebarUrls() << QUrl::fromLocalFile(bookmark));
+        fileDialog->reject();
+    });
+    dialog.execute(nullptr);
+
+    QFileDialog later;
+    QVERIFY(later.sidebarUrls().contains(QUrl::fromLocalFile(bookmark)));
+    QVERIFY(!later.sidebarUrls().contains(QUrl::fromLocalFile(folderOf(home.home() + u'/' + kProtonSave))));
 }
 
 int main(int argc, char** argv)

@@ -91,23 +91,36 @@ int sidebarWidthFor(const QFileDialog& dialog, const QList<SavePlace>& places, i
     return std::min(sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + scrollBar, limit);
 }
 
-// The places in the side bar besides the usual ones. Returns the side bar
-// as it was, to be put back before the dialog closes: Qt keeps the side bar
-// in its own settings, and a folder of saves is not the player's bookmark.
+// The save places in the side bar after the usual ones. Returns those
+// added, to be taken out again before the dialog closes: Qt keeps the side
+// bar in its own settings, and a folder of saves is not the player's
+// bookmark.
 QList<QUrl> addSidebarPlaces(QFileDialog& dialog, const QList<SavePlace>& places)
 {
-    const QList<QUrl> usual = dialog.sidebarUrls();
-    if (places.isEmpty())
-        return usual;
-    QList<QUrl> urls = usual;
+    QList<QUrl> urls = dialog.sidebarUrls();
+    QList<QUrl> added;
     for (const SavePlace& place : places) {
         const QUrl url = QUrl::fromLocalFile(place.folder);
-        if (!urls.contains(url))
+        if (!urls.contains(url)) {
             urls << url;
+            added << url;
+        }
     }
+    if (places.isEmpty())
+        return added;
     dialog.setSidebarUrls(urls);
     labelSidebar(dialog, places);
-    return usual;
+    return added;
+}
+
+// Takes the added places out, keeping any the player added meanwhile.
+void removeSidebarPlaces(QFileDialog& dialog, const QList<QUrl>& added)
+{
+    if (added.isEmpty())
+        return;
+    QList<QUrl> urls = dialog.sidebarUrls();
+    urls.removeIf([&added](const QUrl& url) { return added.contains(url); });
+    dialog.setSidebarUrls(urls);
 }
 
 }  // namespace
@@ -185,7 +198,7 @@ bool OpenDialog::execute(QWidget* owner)
         dialog.selectFile(fileName_);
     else if (!places.isEmpty())
         dialog.setDirectory(places.first().folder);
-    const QList<QUrl> usualPlaces = addSidebarPlaces(dialog, places);
+    const QList<QUrl> addedPlaces = addSidebarPlaces(dialog, places);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QSize size = dialog.sizeHint();
         // Room for the save places' labels, the file list keeping its own.
@@ -202,7 +215,7 @@ bool OpenDialog::execute(QWidget* owner)
         dialog.move(placement(screen->geometry(), dialog.size()));
     }
     const int result = dialog.exec();
-    dialog.setSidebarUrls(usualPlaces);
+    removeSidebarPlaces(dialog, addedPlaces);
     if (result != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
