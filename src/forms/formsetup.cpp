@@ -82,10 +82,10 @@ protected:
         auto* form = static_cast<QWidget*>(watched);
         if (!form->isVisible() || form->frameGeometry().size() == form->size())
             return false;
+        form->removeEventFilter(this);
+        deleteLater();
         if (QScreen* screen = form->screen())
             form->move(centredPosition(screen->geometry(), form->frameGeometry().size()));
-        deleteLater();
-        form->removeEventFilter(this);
         return false;
     }
 };
