@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace hoardwright::win32 {
@@ -12,6 +13,25 @@ namespace {
 // The longest path Windows has (with long paths turned on), not the
 // 260 characters of old: a save deep in a user's folders must not be cut.
 constexpr std::size_t kPathCapacity = 32768;
+
+// The dialog's library is loaded when the player first asks for it: loading
+// it at start-up (it pulls in the shell) costs every start a tenth of its
+// time for a dialog that many runs never open.
+using GetOpenFileNameFn = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+GetOpenFileNameFn openFileDialog()
+{
+    static const GetOpenFileNameFn fn = [] {
+        const HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        const HMODULE loaded = library ? library : LoadLibraryW(L"comdlg32.dll");
+        return loaded ? reinterpret_cast<GetOpenFileNameFn>(
+                            reinterpret_cast<void*>(GetProcAddress(loaded, "GetOpenFileNameW")))
+                      : nullptr;
+    }();
+    if (!fn)
+        throw std::runtime_error("The open-file dialog is not available (comdlg32.dll)");
+    return fn;
+}
 
 }  // namespace
 
@@ -42,7 +62,7 @@ bool TOpenDialog::Execute(HWND owner)
     // A typed name need not exist (no FILEMUSTEXIST or PATHMUSTEXIST): the
     // player's choice is taken as it stands.
     dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
-    if (!GetOpenFileNameW(&dialog))
+    if (!openFileDialog()(&dialog))
         return false;
     FileName = file.data();
     return true;

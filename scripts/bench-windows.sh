@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Measures the Windows program under Wine, side by side with its floor in the
+# same run: start-up (exec to window mapped on the X server) of
+# hoardwright.exe against a bare Win32 window with the same controls
+# (bench/win32/baseline.cpp), alternating; the .exe's size; and what it
+# imports (Windows' own DLLs only).
+#   scripts/bench-windows.sh [RUNS]     (default 20 runs of each, after a warm-up)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-20}
+
+scripts/deps.sh windows
+scripts/deps.sh bench  # libx11-dev and g++ for the map timer
+cmake -S . -B build-windows-bench -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DHOARDWRIGHT_BUILD_TESTS=OFF -DHOARDWRIGHT_BUILD_BENCH=ON >/dev/null
+cmake --build build-windows-bench >/dev/null
+g++ -O2 -std=c++20 bench/mapwait.cpp -o build-windows-bench/mapwait -lX11
+
+app=build-windows-bench/hoardwright.exe
+base=build-windows-bench/bench/win32/baseline_window.exe
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# A warm wineserver for every run, as on a player's desktop.
+wineserver -p >/dev/null 2>&1 || true
+wineboot -i >/dev/null 2>&1
+settle=300
+for _ in 1 2; do
+    build-windows-bench/mapwait $settle wine "$app" >/dev/null
+    build-windows-bench/mapwait $settle wine "$base" >/dev/null
+done
+for _ in $(seq "$runs"); do
+    build-windows-bench/mapwait $settle wine "$app" >>"$work/app"
+    build-windows-bench/mapwait $settle wine "$base" >>"$work/base"
+done
+
+stats() {  # column file -> "median min max"
+    cut -d' ' -f"$1" "$2" | sort -g | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "%.2f %.2f %.2f", m, v[1], v[NR]}'
+}
+read -r am amin amax <<<"$(stats 1 "$work/app")"
+read -r bm bmin bmax <<<"$(stats 1 "$work/base")"
+echo "Start-up under $(wine --version), $runs runs each, alternating (median [min-max]):"
+printf '  exec to window mapped   hoardwright.exe %7.2f ms [%s-%s]   bare window %7.2f ms [%s-%s]   ratio %.3f\n' \
+    "$am" "$amin" "$amax" "$bm" "$bmin" "$bmax" "$(echo "$am / $bm" | bc -l)"
+
+size=$(stat -c %s "$app")
+printf '  hoardwright.exe: %d bytes (%.0f KiB; goal at most 512 KiB)\n' "$size" "$(echo "$size / 1024" | bc -l)"
+dlls=$(x86_64-w64-mingw32-objdump -p "$app" | awk '/DLL Name/ {print $3}' | tr '\n' ' ')
+echo "  imports: $dlls"
