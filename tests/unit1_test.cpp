@@ -445,6 +445,7 @@ void answerFileDialog(const QString& path, QString* openedWith = nullptr, QStrin
         if (filters)
             *filters = dialog->nameFilters();
         QVERIFY2(dialog->testOption(QFileDialog::ReadOnly), "the dialog must not rename or delete saves");
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Open"));
         if (path.isEmpty()) {
             dialog->reject();
         } else {

@@ -180,6 +180,9 @@ bool OpenDialog::execute(QWidget* owner)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name need not exist: accepting it is the player's choice.
     dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog calls itself "Open"; the desktop's dialogs get no
+    // title unless one is given.
+    dialog.setWindowTitle(QStringLiteral("Open"));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     // Picking a save must never rename or delete one: the toolkit's own
     // dialog would otherwise offer both (and the Delete key).
