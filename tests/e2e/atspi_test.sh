@@ -7,13 +7,12 @@ set -euo pipefail
 
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 if [ -z "${HOARDWRIGHT_IN_SESSION:-}" ]; then
     export HOARDWRIGHT_IN_SESSION=1
     exec dbus-run-session -- "$0" "$@"
 fi
+work=$(mktemp -d)
 
 pids=()
 cleanup() {
@@ -23,16 +22,12 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=xserver.sh
+. "$(dirname "$0")/xserver.sh"
+start_xvfb
+pids+=("$xvfb_pid")
+export HOME="$work/home"
 mkdir "$HOME"
-unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
 pids+=($!)

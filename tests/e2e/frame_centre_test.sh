@@ -17,23 +17,15 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=xserver.sh
+. "$(dirname "$0")/xserver.sh"
+start_xvfb
+pids+=("$xvfb_pid")
+export HOME="$work/home"
 mkdir "$HOME"
-unset QT_QPA_PLATFORM XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
 
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
+start_window_manager
+pids+=("$wm_pid")
 
 "$program" >"$work/app.log" 2>&1 &
 pids+=($!)

@@ -3,6 +3,8 @@
 // A scratch folder for save files, removed with everything in it when the
 // test ends.
 
+#include "savebytes.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -37,39 +39,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-    // Every file below the folder, to show that nothing was created.
-    std::vector<std::filesystem::path> listing() const
-    {
-        std::vector<std::filesystem::path> out;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(path_))
-            out.push_back(e.path());
-        return out;
-    }
+    std::vector<std::filesystem::path> listing() const { return testing::listing(path_); }
 
 private:
     std::filesystem::path path_;
 };
-
-// A save-like file: every byte differs from its neighbours, so a byte
-// written in the wrong place shows.
-inline std::vector<std::uint8_t> patternBytes(std::size_t size)
-{
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0xFF);
-    return bytes;
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 }  // namespace hoardwright::testing
