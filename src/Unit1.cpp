@@ -69,10 +69,13 @@ void TForm1::Button3Click()
 
 QIcon applicationIcon()
 {
-    // Every size the desktop may ask for, so that none is scaled from
-    // another. Named as PNG, so that no image plugin is loaded to guess.
+    // The sizes a title bar and a task bar draw at the usual resolutions,
+    // so that none is scaled from another; larger ones come from the icon
+    // theme (the installed SVG), which the desktop finds by the app id.
+    // Each size goes to the window system with the window, so no more are
+    // sent than that. Named as PNG, so that no image plugin is loaded.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128})
+    for (const int size : {16, 24, 32, 48})
         icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/icons/%1").arg(size), "PNG")));
     return icon;
 }
