@@ -12,31 +12,18 @@ if [ -z "${HOARDWRIGHT_IN_SESSION:-}" ]; then
     export HOARDWRIGHT_IN_SESSION=1
     exec dbus-run-session -- "$0" "$@"
 fi
-work=$(mktemp -d)
-
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# shellcheck source=xserver.sh
-. "$(dirname "$0")/xserver.sh"
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../support/e2e.sh"
 start_xvfb
-pids+=("$xvfb_pid")
 export HOME="$work/home"
 mkdir "$HOME"
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
-pids+=($!)
 head -c 2048 /dev/urandom >"$work/darkomen.sav"
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
 "$program" >"$work/app.log" 2>&1 &
 app=$!
-pids+=($app)
 /usr/bin/python3 "$here/atspi_check.py" "$work/darkomen.sav" || { cat "$work/app.log" >&2; exit 1; }
 for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "Exit pressed through AT-SPI did not end the program"

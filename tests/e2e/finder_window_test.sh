@@ -10,20 +10,9 @@ set -euo pipefail
 program=$1
 shots=$2
 mkdir -p "$shots"
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../support/e2e.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# shellcheck source=xserver.sh
-. "$(dirname "$0")/xserver.sh"
 start_xvfb
 
 # The player's home, as Wine and Steam leave it.
@@ -101,6 +90,5 @@ set +e
 wait "$app_pid"
 code=$?
 set -e
-app_pid=""
 [ "$code" = 0 ] || fail "exit code $code"
 echo "1 passed, 0 failed"

@@ -8,27 +8,15 @@ set -euo pipefail
 program=$1
 shots=$2
 mkdir -p "$shots"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# shellcheck source=xserver.sh
-. "$(dirname "$0")/xserver.sh"
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../support/e2e.sh"
 start_xvfb
-pids+=("$xvfb_pid")
 export HOME="$work/home"
 mkdir "$HOME"
 
 start_window_manager
-pids+=("$wm_pid")
 
 "$program" >"$work/app.log" 2>&1 &
-pids+=($!)
 win=""
 for _ in $(seq 100); do
     win=$(xdotool search --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1 || true)

@@ -9,21 +9,10 @@ set -euo pipefail
 program=$1
 shots=$2
 mkdir -p "$shots"
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../support/e2e.sh"
 
 # A free display number, chosen by the server itself.
-# shellcheck source=xserver.sh
-. "$(dirname "$0")/xserver.sh"
 start_xvfb
 # An empty home: afterwards it must hold nothing the program wrote.
 export HOME="$work/home"
@@ -115,7 +104,6 @@ set +e
 wait "$app_pid"
 code=$?
 set -e
-app_pid=""
 [ "$code" = 0 ] || fail "exit code $code"
 
 # The program keeps no settings of its own. What is left is the dialog's own

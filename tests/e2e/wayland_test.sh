@@ -13,16 +13,8 @@ probe=$2
 desktop=$3
 shots=$4
 mkdir -p "$shots"
-work=$(mktemp -d)
-weston_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../support/e2e.sh"
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -34,7 +26,6 @@ export WAYLAND_DISPLAY=hoardwright-test QT_QPA_PLATFORM=wayland
 # --debug lets the screenshot client in.
 weston --backend=headless-backend.so --use-pixman --socket="$WAYLAND_DISPLAY" --idle-time=0 \
        --width=1024 --height=768 --debug >"$work/weston.log" 2>&1 &
-weston_pid=$!
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sleep 0.05; done
 [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { cat "$work/weston.log" >&2; fail "weston did not start"; }
 
@@ -50,7 +41,6 @@ sleep 0.5
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended by itself"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
-app_pid=""
 
 requests=$(grep -E '^\[ *[0-9.]+\] +-> xdg_toplevel' "$work/app.err" || true)
 echo "$requests"

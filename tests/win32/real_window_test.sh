@@ -17,16 +17,8 @@ shots=$(realpath -m "$4")
 . "$session/env"
 mkdir -p "$shots"
 rm -f "$shots"/*.png
-work=$(mktemp -d)
-app_pid=""
-holder_pid=""
-cleanup() {
-    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null || true
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../support/e2e.sh"
 fail() { echo "FAIL: $*" >&2; shot failure || true; exit 1; }
 shot() { import -window root "$shots/$1.png"; }
 wait_window() {  # name [seconds] -> window id
@@ -146,7 +138,6 @@ expect_box "Not fixed" not_fixed_in_use
 cmp -s "$saves/DARKOMEN.SAV" "$work/fixed.bin" || fail "the save held open was changed"
 exec 4>&-
 wait "$holder_pid" || true
-holder_pid=""
 
 # Exit ends the program with exit code 0.
 click $((296 + 37)) $((144 + 12))
@@ -156,6 +147,5 @@ set +e
 wait "$app_pid"
 code=$?
 set -e
-app_pid=""
 [ "$code" = 0 ] || fail "exit code $code"
 echo "real window: every step passed"

@@ -1,12 +1,23 @@
-# Sourced by the real-window tests: a private X server, and a window manager
-# where a test wants one. Needs $work (the test's scratch folder) and fail();
-# sets DISPLAY, XDG_RUNTIME_DIR, xvfb_pid and wm_pid, and clears what would
-# move the program off this server or change its dialogs.
+# Sourced by the end-to-end test scripts: a scratch folder ($work), removed
+# at the end together with every program the script left running, fail(),
+# and a private X server with a window manager where a test wants them.
 
+work=$(mktemp -d)
+cleanup() {
+    local running
+    running=$(jobs -p)
+    # shellcheck disable=SC2086
+    [ -z "$running" ] || kill $running 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Sets DISPLAY and XDG_RUNTIME_DIR, and clears what would move the program
+# off this server or change its dialogs.
 start_xvfb() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
@@ -17,7 +28,6 @@ start_xvfb() {
 
 start_window_manager() {
     openbox >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
     for _ in $(seq 100); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.05
