@@ -46,6 +46,22 @@ QString placeSave(const ScratchDir& dir, std::size_t size)
     return QString::fromStdString(save.string());
 }
 
+// A shown main window whose dialog has already accepted a save of the
+// given size, as after Choose File, with its gold field.
+struct FormWithSave {
+    explicit FormWithSave(std::size_t size)
+        : save(placeSave(dir, size))
+    {
+        showAndActivate(form);
+        form.OpenDialog1->setFileName(save);
+    }
+
+    ScratchDir dir;
+    QString save;
+    TForm1 form;
+    goldfield::TCSpinEdit* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+};
+
 std::vector<std::uint8_t> bytesOf(const QString& path)
 {
     return hoardwright::testing::readFile(path.toStdString());
@@ -299,12 +315,10 @@ void Unit1Test::fixWithoutAFileShowsAnErrorNotSuccess()
 
 void Unit1Test::fixWritesTheAmountAndConfirms()
 {
-    ScratchDir dir;
-    const QString save = placeSave(dir, 4000);
-    TForm1 form;
-    showAndActivate(form);
-    form.OpenDialog1->setFileName(save);
-    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    FormWithSave w(4000);
+    TForm1& form = w.form;
+    const QString& save = w.save;
+    goldfield::TCSpinEdit* field = w.field;
     field->setValue(1000);
 
     for (int round = 0; round < 2; ++round) {
@@ -327,12 +341,10 @@ void Unit1Test::fixWritesTheAmountAndConfirms()
 
 void Unit1Test::fixLimitsATypedAmountFirst()
 {
-    ScratchDir dir;
-    const QString save = placeSave(dir, 1000);
-    TForm1 form;
-    showAndActivate(form);
-    form.OpenDialog1->setFileName(save);
-    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    FormWithSave w(1000);
+    TForm1& form = w.form;
+    const QString& save = w.save;
+    goldfield::TCSpinEdit* field = w.field;
     field->editor()->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(field->editor(), QStringLiteral("99999"));
 
@@ -368,12 +380,10 @@ void Unit1Test::everyRoadToFixWritesWhatTheFieldShows()
     QFETCH(QString, pasted);
     QFETCH(QString, shown);
     QFETCH(int, written);
-    ScratchDir dir;
-    const QString save = placeSave(dir, 1000);
-    TForm1 form;
-    showAndActivate(form);
-    form.OpenDialog1->setFileName(save);
-    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    FormWithSave w(1000);
+    TForm1& form = w.form;
+    const QString& save = w.save;
+    goldfield::TCSpinEdit* field = w.field;
     field->editor()->setFocus(Qt::TabFocusReason);
     field->editor()->selectAll();
     field->editor()->insert(pasted);
