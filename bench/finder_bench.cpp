@@ -3,7 +3,7 @@
 // prefixes and Steam games that holds far more than the entry budget.
 // Each benchmark is one search, repeated 20 times: median and worst.
 
-#include "savefinder/savefinder.h"
+#include "core/savefinder/savefinder.h"
 
 #include <benchmark/benchmark.h>
 

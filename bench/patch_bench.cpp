@@ -2,7 +2,7 @@
 // guarantees (look before opening, no pipe can block, exclusive lease,
 // write, flush to disk, close), on a file in tmpfs.
 
-#include "savegame/savegame.h"
+#include "core/savegame/savegame.h"
 
 #include <benchmark/benchmark.h>
 

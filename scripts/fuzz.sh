@@ -19,12 +19,12 @@ done
 "$root/scripts/deps.sh" test >/dev/null
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I "$root/src" -I "$root/tests/fuzz" \
-    "$root/src/goldfield/goldvalue.cpp" "$root/tests/fuzz/goldvalue_fuzz.cpp" -o "$out/goldvalue_fuzz"
+    -I "$root/src" -I "$root/tests/core/fuzz" \
+    "$root/src/core/goldfield/goldvalue.cpp" "$root/tests/core/fuzz/goldvalue_fuzz.cpp" -o "$out/goldvalue_fuzz"
 # New inputs go to the build folder; the saved corpus in the tree is only read.
 cd "$out"
 rc=0
-./goldvalue_fuzz "${limit[@]}" -max_len=64 -print_final_stats=1 corpus "$root/tests/fuzz/corpus" >fuzz.log 2>&1 || rc=$?
+./goldvalue_fuzz "${limit[@]}" -max_len=64 -print_final_stats=1 corpus "$root/tests/core/fuzz/corpus" >fuzz.log 2>&1 || rc=$?
 grep -E "stat::number_of_executed_units|Done [0-9]+ runs|ERROR|differ|bounds|SUMMARY" fuzz.log || true
 [ $rc -eq 0 ] || { echo "fuzz run failed; full log: $out/fuzz.log" >&2; tail -n 30 fuzz.log >&2; }
 exit $rc

@@ -1,6 +1,6 @@
 #include "TCSpinEdit.h"
 
-#include "goldfield/goldvalue.h"
+#include "core/goldfield/goldvalue.h"
 
 #include <stdexcept>
 

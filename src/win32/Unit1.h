@@ -3,7 +3,7 @@
 #include "TCSpinEdit.h"
 #include "forms.h"
 #include "opendialog.h"
-#include "savegame/savegame.h"
+#include "core/savegame/savegame.h"
 
 #include <windows.h>
 

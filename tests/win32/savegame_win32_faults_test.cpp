@@ -2,7 +2,7 @@
 // call N fails with a chosen error, once or from then on, for every N until
 // the patch gets through.
 
-#include "savegame/win32steps.h"
+#include "core/savegame/patchsteps_windows.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The Windows save patch against real files, under Wine or Windows.
 
-#include "savegame/savegame.h"
-#include "savegame/win32steps.h"
+#include "core/savegame/savegame.h"
+#include "core/savegame/patchsteps_windows.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>

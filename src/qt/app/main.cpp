@@ -1,0 +1,19 @@
+#include "qt/Unit1.h"
+#include "qt/forms/application.h"
+
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    hoardwright::forms::Application application(argc, argv);
+    // Lets the desktop match the window to its installed entry and icon.
+    application.setDesktopFileName(QStringLiteral("io.github.hoardwright.Hoardwright"));
+    try {
+        application.initialize();
+        application.createForm(hoardwright::Form1);
+        application.run();
+    } catch (const std::exception& e) {
+        application.showException(e);
+    }
+    return 0;
+}

@@ -1,0 +1,283 @@
+// The patch with its system calls made to fail one at a time, the way
+// SQLite's I/O error tests do: call N fails with a chosen errno, once or
+// from then on, for every N until the patch gets through.
+
+#include "core/savegame/patchsteps_linux.h"
+#include "support/scratchdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hoardwright::savegame {
+namespace {
+
+using testing::patternBytes;
+using testing::readFile;
+using testing::ScratchDir;
+using testing::writeFile;
+
+enum class Call { Stat, Open, Fstat, Fstatfs, Fcntl, Lock, Pwrite, Fsync, Close };
+
+const char* callName(Call c)
+{
+    switch (c) {
+    case Call::Stat: return "stat";
+    case Call::Open: return "open";
+    case Call::Fstat: return "fstat";
+    case Call::Fstatfs: return "fstatfs";
+    case Call::Fcntl: return "fcntl";
+    case Call::Lock: return "lock";
+    case Call::Pwrite: return "pwrite";
+    case Call::Fsync: return "fsync";
+    case Call::Close: return "close";
+    }
+    return "?";
+}
+
+// The plan for one run: which calls fail and how. Calls are counted from 1
+// in the order the patch makes them.
+struct Faults {
+    int failAt = 0;          // 0: nothing fails
+    bool persistent = false; // every call from failAt on fails
+    int error = EIO;
+    std::function<bool(Call, long)> only;  // restricts which calls count
+    int shortWriteAt = 0;    // pwrite call that writes a single byte
+    std::function<void()> beforeOpen;
+
+    int count = 0;
+    int pwrites = 0;
+    bool wrote = false;
+    std::vector<Call> seen;
+    Call failedCall = Call::Stat;
+    bool injected = false;
+};
+
+Faults plan;
+
+bool shouldFail(Call c, long arg = 0)
+{
+    plan.seen.push_back(c);
+    if (plan.only && !plan.only(c, arg))
+        return false;
+    ++plan.count;
+    const bool fail = plan.failAt > 0 && (plan.count == plan.failAt || (plan.persistent && plan.count > plan.failAt));
+    if (fail) {
+        if (!plan.injected)
+            plan.failedCall = c;
+        plan.injected = true;
+        errno = plan.error;
+    }
+    return fail;
+}
+
+struct FaultyCalls {
+    static int stat(const char* p, struct ::stat* st) { return shouldFail(Call::Stat) ? -1 : ::stat(p, st); }
+    static int open(const char* p, int flags)
+    {
+        if (plan.beforeOpen)
+            std::exchange(plan.beforeOpen, nullptr)();
+        return shouldFail(Call::Open) ? -1 : ::open(p, flags);
+    }
+    static int fstat(int fd, struct ::stat* st) { return shouldFail(Call::Fstat) ? -1 : ::fstat(fd, st); }
+    static int fstatfs(int fd, struct ::statfs* st) { return shouldFail(Call::Fstatfs) ? -1 : ::fstatfs(fd, st); }
+    static int fcntl(int fd, int cmd, long arg)
+    {
+        return shouldFail(Call::Fcntl, cmd) ? -1 : ::fcntl(fd, cmd, arg);
+    }
+    static int lock(int fd, int cmd, struct ::flock* fl) { return shouldFail(Call::Lock) ? -1 : ::fcntl(fd, cmd, fl); }
+    static ssize_t pwrite(int fd, const void* buf, size_t n, off_t at)
+    {
+        ++plan.pwrites;
+        if (shouldFail(Call::Pwrite))
+            return -1;
+        if (plan.shortWriteAt == plan.pwrites)
+            n = 1;
+        const ssize_t done = ::pwrite(fd, buf, n, at);
+        if (done > 0)
+            plan.wrote = true;
+        return done;
+    }
+    static int fsync(int fd) { return shouldFail(Call::Fsync) ? -1 : ::fsync(fd); }
+    static int close(int fd)
+    {
+        // The descriptor is released whatever close reports, as on Linux.
+        const bool fail = shouldFail(Call::Close);
+        ::close(fd);
+        return fail ? -1 : 0;
+    }
+};
+
+struct Outcome {
+    PatchResult result;
+    std::vector<std::uint8_t> before, after;
+};
+
+Outcome runPatch(const ScratchDir& dir, Faults faults, std::int32_t amount = 1000)
+{
+    const auto save = dir / "darkomen.sav";
+    writeFile(save, patternBytes(2048));
+    plan = std::move(faults);
+    Outcome run;
+    run.before = readFile(save);
+    run.result = patchGoldWith<FaultyCalls>(save.string(), amount);
+    run.after = readFile(save);
+    return run;
+}
+
+std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::int32_t amount)
+{
+    const auto gold = encodeGold(amount);
+    bytes[652] = gold[0];
+    bytes[653] = gold[1];
+    return bytes;
+}
+
+// Whatever fails, the patch is either a success with exactly the gold
+// changed, or a failure; and a failure before the write leaves the file as
+// it was. A fault in the write or after it can never pass as success.
+TEST(PatchFaults, EveryFailurePointIsSafe)
+{
+    ScratchDir dir;
+    const int errors[] = {EIO, EINTR, EAGAIN, EACCES, EINVAL, ENOSPC, EDQUOT, ENOLCK, EPERM};
+    int cases = 0;
+    for (const bool persistent : {false, true}) {
+        for (const int error : errors) {
+            for (int n = 1;; ++n) {
+                Faults f;
+                f.failAt = n;
+                f.persistent = persistent;
+                f.error = error;
+                const Outcome run = runPatch(dir, f);
+                ++cases;
+                SCOPED_TRACE(std::string("call ") + std::to_string(n) + " (" + callName(plan.failedCall) + ") fails with "
+                             + std::to_string(error) + (persistent ? " from then on" : " once"));
+                if (!plan.injected) {
+                    EXPECT_TRUE(run.result);  // past the last call: nothing failed
+                    break;
+                }
+                if (run.result) {
+                    EXPECT_EQ(run.after, patched(run.before, 1000));
+                    const Call c = plan.failedCall;
+                    const bool retried = error == EINTR && (c == Call::Open || c == Call::Pwrite) && !persistent;
+                    EXPECT_TRUE(c != Call::Fsync && c != Call::Close && (c != Call::Pwrite || retried))
+                        << "a failed " << callName(c) << " was reported as success";
+                } else if (!plan.wrote) {
+                    EXPECT_EQ(run.after, run.before);
+                }
+            }
+        }
+    }
+    std::printf("%d failure points checked\n", cases);
+}
+
+struct FaultCase {
+    const char* name;
+    Call call;
+    int error;
+    bool persistent;
+    PatchError expected;
+    bool changed;  // the gold was written
+};
+
+class SingleFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(SingleFault, HasTheExpectedOutcome)
+{
+    const auto& c = GetParam();
+    ScratchDir dir;
+    Faults f;
+    f.failAt = 1;
+    f.persistent = c.persistent;
+    f.error = c.error;
+    f.only = [call = c.call](Call made, long arg) {
+        // Lease requests are fcntl calls too; count only those.
+        return made == call && (call != Call::Fcntl || arg == F_SETLEASE);
+    };
+    const Outcome run = runPatch(dir, f);
+    EXPECT_EQ(std::string(errorName(run.result.error)), errorName(c.expected));
+    EXPECT_EQ(run.after, c.changed ? patched(run.before, 1000) : run.before);
+    if (c.expected != PatchError::None) {
+        EXPECT_EQ(run.result.sysError, c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, SingleFault,
+    ::testing::Values(FaultCase{"eintr_on_open_is_retried", Call::Open, EINTR, false, PatchError::None, true},
+                      FaultCase{"eintr_on_write_is_retried", Call::Pwrite, EINTR, false, PatchError::None, true},
+                      FaultCase{"eio_on_write", Call::Pwrite, EIO, false, PatchError::WriteFailed, false},
+                      FaultCase{"disk_full_on_write", Call::Pwrite, ENOSPC, true, PatchError::WriteFailed, false},
+                      FaultCase{"eio_on_fsync", Call::Fsync, EIO, false, PatchError::SyncFailed, true},
+                      FaultCase{"eio_on_close", Call::Close, EIO, false, PatchError::CloseFailed, true},
+                      FaultCase{"quota_on_close", Call::Close, EDQUOT, false, PatchError::CloseFailed, true},
+                      FaultCase{"no_leases_falls_back_to_lock", Call::Fcntl, EINVAL, false, PatchError::None, true},
+                      FaultCase{"not_owner_falls_back_to_lock", Call::Fcntl, EACCES, false, PatchError::None, true},
+                      FaultCase{"lease_conflict_is_in_use", Call::Fcntl, EAGAIN, false, PatchError::InUse, false},
+                      FaultCase{"open_denied", Call::Open, EACCES, false, PatchError::AccessDenied, false},
+                      FaultCase{"open_busy_executable", Call::Open, ETXTBSY, false, PatchError::InUse, false},
+                      FaultCase{"open_read_only_fs", Call::Open, EROFS, false, PatchError::ReadOnly, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without leases the whole-file lock decides: a conflict there is "in use";
+// a file system with neither still gets its gold.
+TEST(PatchFaults, LockDecidesWhenLeasesAreUnavailable)
+{
+    ScratchDir dir;
+    Faults f;
+    f.failAt = 1;
+    f.persistent = true;
+    f.only = [](Call c, long arg) { return c == Call::Lock || (c == Call::Fcntl && arg == F_SETLEASE); };
+
+    f.error = EACCES;  // not the owner, then the lock is held by another
+    Outcome outcome = runPatch(dir, f);
+    EXPECT_EQ(outcome.result.error, PatchError::InUse);
+    EXPECT_EQ(outcome.after, outcome.before);
+
+    f.error = EINVAL;  // neither leases nor locks on this file system
+    outcome = runPatch(dir, f);
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(outcome.after, patched(outcome.before, 1000));
+}
+
+TEST(PatchFaults, ShortWriteIsCompleted)
+{
+    ScratchDir dir;
+    Faults f;
+    f.shortWriteAt = 1;
+    const Outcome run = runPatch(dir, f, 0x1234);
+    EXPECT_TRUE(run.result);
+    EXPECT_EQ(run.after, patched(run.before, 0x1234));
+    EXPECT_EQ(plan.pwrites, 2);
+}
+
+TEST(PatchFaults, FileSwappedBetweenTheLookAndTheOpen)
+{
+    ScratchDir dir;
+    const auto other = dir / "other.sav";
+    writeFile(other, patternBytes(4096));
+    Faults f;
+    f.beforeOpen = [&] { std::filesystem::rename(other, dir / "darkomen.sav"); };
+    const Outcome run = runPatch(dir, f);
+    EXPECT_EQ(run.result.error, PatchError::FileChanged);
+    EXPECT_EQ(readFile(dir / "darkomen.sav"), patternBytes(4096)) << "the file swapped in is left alone";
+}
+
+TEST(PatchFaults, CloseIsNeverRetriedAndAlwaysCalled)
+{
+    ScratchDir dir;
+    for (const Call failing : {Call::Fstat, Call::Pwrite, Call::Fsync, Call::Close}) {
+        Faults f;
+        f.failAt = 1;
+        f.only = [failing](Call c, long) { return c == failing; };
+        runPatch(dir, f);
+        EXPECT_EQ(std::count(plan.seen.begin(), plan.seen.end(), Call::Close), 1) << callName(failing);
+    }
+}
+
+}  // namespace
+}  // namespace hoardwright::savegame

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Starts the built program on a real X server (Xvfb) and uses it as a player
+# would, with the mouse and keyboard through xdotool: the window's place and
+# size, choosing a save by typing its path into the file dialog, stepping
+# the gold with an arrow, Fix with its confirmation, and Exit.
+# Usage: real_window_test.sh PROGRAM SHOT_DIR
+set -euo pipefail
+
+program=$1
+shots=$2
+mkdir -p "$shots"
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../../support/e2e.sh"
+
+# A free display number, chosen by the server itself.
+start_xvfb
+# An empty home: afterwards it must hold nothing the program wrote.
+export HOME="$work/home"
+mkdir "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+
+wait_window() {  # name -> window id
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+shot() { import -window root "$shots/$1.png"; }
+
+# A save folder as the game leaves it under Wine: upper-case names too.
+saves="$work/saves"
+mkdir "$saves"
+head -c 4096 /dev/urandom >"$saves/darkomen.sav"
+cp "$saves/darkomen.sav" "$saves/DARKOMEN.SAV"
+cp "$saves/darkomen.sav" "$saves/before.bin"
+
+cd "$work"
+"$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+win=$(wait_window '^Hoardwright$')
+[ -n "$win" ] || fail "the window never appeared"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
+[ "$WIDTH" = 396 ] && [ "$HEIGHT" = 183 ] || fail "window is ${WIDTH}x$HEIGHT, not 396x183"
+[ "$X" = $(((1024 - 396) / 2)) ] && [ "$Y" = $(((768 - 183) / 2)) ] || fail "window not centred: $X,$Y"
+shot window
+wx=$X
+wy=$Y
+
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.3; }
+
+# Choose File, then type the save's path into the dialog and confirm.
+click $((32 + 37)) $((96 + 12))
+dialog=$(wait_window '.')
+sleep 1
+shot dialog
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 5 "$saves/darkomen.sav"
+xdotool key Return
+sleep 1
+
+# Type an amount into the gold field, then one click on the up arrow.
+click $((32 + 30)) $((144 + 11))
+xdotool key ctrl+a
+xdotool type --delay 20 "1500"
+click $((32 + 81 - 9)) $((144 + 6))
+shot amount
+
+# Clicks Fix, waits for the box with the given title, keeps a picture of it
+# and dismisses it with Enter (its OK button).
+fix_expecting() {  # title shot-name
+    click $((200 + 37)) $((144 + 12))
+    [ -n "$(wait_window "^$1\$")" ] || { shot "no_$2"; fail "no box titled '$1' appeared"; }
+    sleep 0.5
+    shot "$2"
+    xdotool key Return
+    sleep 0.5
+}
+
+# Fix, and the confirmation.
+fix_expecting Fixed fixed
+
+gold=$(od -An -tx1 -j652 -N2 "$saves/darkomen.sav" | tr -d ' \n')
+[ "$gold" = "c409" ] || fail "gold bytes are $gold, expected c409 (2500)"
+cmp -s <(head -c 652 "$saves/darkomen.sav") <(head -c 652 "$saves/before.bin") || fail "bytes before the field changed"
+cmp -s <(tail -c +655 "$saves/darkomen.sav") <(tail -c +655 "$saves/before.bin") || fail "bytes after the field changed"
+
+# A save marked read-only is refused with a box that says so, never "Fixed".
+chmod 444 "$saves/darkomen.sav"
+cp "$saves/darkomen.sav" "$saves/fixed.bin"
+fix_expecting "Not fixed" not_fixed
+cmp -s "$saves/darkomen.sav" "$saves/fixed.bin" || fail "the read-only save was changed"
+chmod 644 "$saves/darkomen.sav"
+
+# The dialog lists the upper-case save beside the one chosen.
+click $((32 + 37)) $((96 + 12))
+sleep 1.5
+shot dialog_listing
+xdotool key Escape
+sleep 0.5
+
+click $((296 + 37)) $((144 + 12))
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "Exit did not end the program"; fi
+set +e
+wait "$app_pid"
+code=$?
+set -e
+[ "$code" = 0 ] || fail "exit code $code"
+
+# The program keeps no settings of its own. What is left is the dialog's own
+# memory of its last folder and recent files, which belongs to the toolkit.
+left=$(cd "$HOME" && find . -type f ! -name QtProject.conf ! -name recently-used.xbel)
+[ -z "$left" ] || fail "the program wrote into the home folder: $left"
+echo "1 passed, 0 failed"

@@ -1,0 +1,269 @@
+#include "qt/forms/application.h"
+#include "qt/forms/boxes.h"
+#include "qt/forms/formsetup.h"
+#include "qt/forms/opendialog.h"
+#include "support/modal.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+
+#include <stdexcept>
+
+using namespace hoardwright;
+using hoardwright::testing::BoxSeen;
+
+class FormsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void errorBoxText_data();
+    void errorBoxText();
+    void title_data();
+    void title();
+    void labelShowsItsCaption_data();
+    void labelShowsItsCaption();
+    void cutOffCaptionIsWholeInItsToolTip();
+    void labelSizesItselfAndKeepsItsLeftEdge();
+    void scaling_data();
+    void scaling();
+    void centring_data();
+    void centring();
+    void dialogPlacement();
+    void nameFiltersMatchEitherCase();
+    void handlerExceptionIsShownAndLoopGoesOn();
+    void abortShowsNothing();
+};
+
+void FormsTest::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("letter gets a stop") << "Disk full" << "Disk full.";
+    QTest::newRow("digit gets a stop") << "Error 5" << "Error 5.";
+    QTest::newRow("slash is above the stop") << "a/" << "a/.";
+    QTest::newRow("colon is above the stop") << "Cause:" << "Cause:.";
+    QTest::newRow("full stop kept single") << "Done." << "Done.";
+    QTest::newRow("trailing space") << "Oops " << "Oops ";
+    QTest::newRow("exclamation mark") << "Oops!" << "Oops!";
+    QTest::newRow("hyphen is the last below") << "a-" << "a-";
+    QTest::newRow("non-ascii letter") << QString::fromUtf8("Café") << QString::fromUtf8("Café.");
+}
+
+void FormsTest::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(forms::errorBoxText(message), shown);
+}
+
+void FormsTest::title_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain name") << "/usr/bin/hoardwright" << "hoardwright";
+    QTest::newRow("first letter kept, rest lowered") << "/opt/HoardWRIGHT" << "Hoardwright";
+    QTest::newRow("cut at the first dot") << "/x/My.Tool.exe" << "My";
+    QTest::newRow("single character") << "/x/Q" << "Q";
+}
+
+void FormsTest::title()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, title);
+    QCOMPARE(forms::applicationTitle(program), title);
+}
+
+void FormsTest::labelShowsItsCaption_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("underlines");
+    QTest::newRow("no ampersand is plain") << "Current File:" << "Current File:" << false;
+    QTest::newRow("accelerator underlined") << "&Gold" << "Gold" << true;
+    QTest::newRow("double shows one") << "Saves && Mods" << "Saves & Mods" << false;
+    QTest::newRow("html in text shown as typed") << "<b>&x" << "<b>x" << true;
+    QTest::newRow("literal path shows as is") << forms::literalCaption("/a&b/c") << "/a&b/c" << false;
+    QTest::newRow("runs of spaces kept in a literal path")
+        << forms::literalCaption("/saves/a  &  b   c") << "/saves/a  &  b   c" << false;
+    QTest::newRow("runs of spaces kept with an accelerator") << "&a  b   c" << "a  b   c" << true;
+}
+
+void FormsTest::labelShowsItsCaption()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QFETCH(bool, underlines);
+    QWidget form;
+    QLabel label(&form);
+    forms::setLabelCaption(&label, caption);
+    QCOMPARE(forms::displayedText(&label), shown);
+    QCOMPARE(label.textFormat() == Qt::RichText, underlines);
+    if (underlines)
+        QVERIFY(label.text().contains(QStringLiteral("<u>")));
+}
+
+void FormsTest::cutOffCaptionIsWholeInItsToolTip()
+{
+    QWidget form;
+    form.resize(396, 183);
+    QLabel label(&form);
+    label.setGeometry(32, 72, 26, 13);
+    forms::setLabelCaption(&label, QStringLiteral("/short.sav"));
+    QVERIFY(label.toolTip().isEmpty());
+
+    const QString path = QStringLiteral("/home/player/.wine/drive_c/GOG Games/Dark  Omen/SAVEGAME/<&>/darkomen.sav");
+    forms::setLabelCaption(&label, forms::literalCaption(path));
+    QVERIFY(label.geometry().right() >= form.width());
+    QTextDocument tip;
+    tip.setHtml(label.toolTip());
+    QCOMPARE(tip.toPlainText(), path);
+
+    forms::setLabelCaption(&label, QString());
+    QVERIFY(label.toolTip().isEmpty());
+}
+
+void FormsTest::labelSizesItselfAndKeepsItsLeftEdge()
+{
+    QWidget form;
+    QLabel label(&form);
+    label.setGeometry(32, 72, 26, 13);
+    forms::setLabelCaption(&label, QStringLiteral("/home/player/.wine/drive_c/DarkOmen/darkomen.sav"));
+    QCOMPARE(label.x(), 32);
+    QCOMPARE(label.y(), 72);
+    QVERIFY2(label.width() > 200, "the label grows to its text on one line");
+    QVERIFY(!label.wordWrap());
+    QCOMPARE(forms::labelCaption(&label), QStringLiteral("/home/player/.wine/drive_c/DarkOmen/darkomen.sav"));
+}
+
+void FormsTest::scaling_data()
+{
+    QTest::addColumn<int>("measured");
+    QTest::addColumn<QRect>("button");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<int>("titlePixels");
+    QTest::newRow("same height, nothing moves") << 13 << QRect(200, 144, 75, 25) << QSize(396, 183) << 32;
+    QTest::newRow("twice the height") << 26 << QRect(400, 288, 150, 50) << QSize(792, 366) << 64;
+    QTest::newRow("one pixel taller, rounded") << 14 << QRect(215, 155, 81, 27) << QSize(426, 197) << 34;
+}
+
+void FormsTest::scaling()
+{
+    QFETCH(int, measured);
+    QFETCH(QRect, button);
+    QFETCH(QSize, client);
+    QFETCH(int, titlePixels);
+    QWidget form;
+    form.resize(396, 183);
+    QPushButton fix(&form);
+    fix.setGeometry(200, 144, 75, 25);
+    QLabel title(&form);
+    title.setProperty(forms::kPixelHeightProperty, 32);
+    forms::applyLayoutFonts(&form);
+    QCOMPARE(title.font().pixelSize(), 32);
+
+    forms::scaleForm(&form, measured);
+
+    QCOMPARE(fix.geometry(), button);
+    QCOMPARE(form.size(), client);
+    QCOMPARE(title.font().pixelSize(), titlePixels);
+}
+
+void FormsTest::centring_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("middle of the screen") << QRect(0, 0, 1024, 768) << QSize(396, 183) << QPoint(314, 292);
+    QTest::newRow("odd sizes truncate") << QRect(0, 0, 1025, 769) << QSize(396, 184) << QPoint(314, 292);
+    QTest::newRow("bigger than the screen stays at its corner") << QRect(0, 0, 300, 100) << QSize(396, 183)
+                                                               << QPoint(0, 0);
+    QTest::newRow("second screen to the right") << QRect(1920, 0, 1024, 768) << QSize(396, 183)
+                                               << QPoint(2234, 292);
+}
+
+void FormsTest::centring()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QSize, window);
+    QFETCH(QPoint, at);
+    QCOMPARE(forms::centredPosition(screen, window), at);
+}
+
+void FormsTest::dialogPlacement()
+{
+    QCOMPARE(forms::OpenDialog::placement(QRect(0, 0, 1024, 768), QSize(600, 420)), QPoint(212, 116));
+}
+
+void FormsTest::nameFiltersMatchEitherCase()
+{
+    const QStringList filters = forms::OpenDialog::nameFilters(QStringLiteral("Darkomen|darkomen.*"));
+    QCOMPARE(filters.size(), 1);
+    QVERIFY(filters.first().startsWith(QStringLiteral("Darkomen (")));
+    const QString pattern = forms::OpenDialog::caseBlindPattern(QStringLiteral("darkomen.*"));
+    const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(pattern));
+    for (const char* name : {"darkomen.sav", "DARKOMEN.SAV", "DarkOmen.001"})
+        QVERIFY2(glob.match(QString::fromLatin1(name)).hasMatch(), name);
+    for (const char* name : {"darkomen", "notdarkomen.sav", "darkomen_sav"})
+        QVERIFY2(!glob.match(QString::fromLatin1(name)).hasMatch(), name);
+}
+
+namespace {
+
+auto* app()
+{
+    return static_cast<forms::Application*>(qApp);
+}
+
+}  // namespace
+
+void FormsTest::handlerExceptionIsShownAndLoopGoesOn()
+{
+    QWidget window;
+    QPushButton button(&window);
+    connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("The save went away"); });
+    window.show();
+
+    BoxSeen seen;
+    hoardwright::testing::recordNextBox(seen);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTRY_VERIFY(seen.shown);
+    QCOMPARE(seen.text, QStringLiteral("The save went away."));
+    QCOMPARE(seen.title, app()->title());
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    // The loop carries on: the next click is handled as usual.
+    int clicks = 0;
+    QPushButton other(&window);
+    connect(&other, &QPushButton::clicked, [&clicks] { ++clicks; });
+    other.show();
+    QTest::mouseClick(&other, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+}
+
+void FormsTest::abortShowsNothing()
+{
+    QWidget window;
+    QPushButton button(&window);
+    connect(&button, &QPushButton::clicked, [] { throw forms::Abort(); });
+    window.show();
+
+    BoxSeen seen;
+    hoardwright::testing::recordNextBox(seen);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::qWait(200);
+    QVERIFY(!seen.shown);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+int main(int argc, char** argv)
+{
+    forms::Application application(argc, argv);
+    application.initialize();
+    FormsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "forms_test.moc"

@@ -1,0 +1,322 @@
+#include "qt/goldfield/TCSpinEdit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+
+using hoardwright::goldfield::TCSpinEdit;
+
+namespace {
+
+// A window with the gold field as the program sets it up, and a button to
+// move the focus to.
+struct Window {
+    QWidget window;
+    TCSpinEdit* field = new TCSpinEdit(&window);
+    QPushButton* button = new QPushButton(QStringLiteral("Fix"), &window);
+
+    Window()
+    {
+        window.resize(300, 100);
+        field->setGeometry(10, 10, 81, 22);
+        field->setMaxValue(65535);
+        field->setIncrement(1000);
+        button->setGeometry(150, 10, 75, 25);
+        QWidget::setTabOrder(field, button);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qFatal("window not active");
+    }
+
+    void type(const QString& text)
+    {
+        field->editor()->setFocus(Qt::TabFocusReason);
+        field->editor()->selectAll();
+        QTest::keyClicks(field->editor(), text);
+    }
+};
+
+QString stepsText(const QList<qint64>& times)
+{
+    QStringList parts;
+    for (const qint64 t : times)
+        parts << QString::number(t);
+    return parts.join(u' ');
+}
+
+}  // namespace
+
+class GoldFieldTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsAtZeroAndSettingsLeaveTheText();
+    void leaveRule_data();
+    void leaveRule();
+    void losingTheWindowIsNotLeaving();
+    void readingInvalidTextResetsIt();
+    void steps_data();
+    void steps();
+    void holdingAnArrowRepeats();
+    void shortClickStepsOnceOnRelease();
+    void draggingOffTheArrowPausesTheRepeat();
+    void pressingAnArrowFocusesTheField();
+    void tabSelectsAllClickDoesNot();
+    void typedKeysAreFilteredPasteIsNot();
+    void readOnlyStepsOnlyBeep();
+    void neverShorterThanItsFont();
+    void arrowsSitInsideAtTheRightEnd();
+};
+
+void GoldFieldTest::startsAtZeroAndSettingsLeaveTheText()
+{
+    TCSpinEdit field;
+    QCOMPARE(field.text(), QStringLiteral("0"));
+    field.setText(QStringLiteral("123456"));
+    field.setProperty("MaxValue", 65535);
+    field.setProperty("Increment", 1000);
+    field.setProperty("MinValue", 10);
+    QCOMPARE(field.maxValue(), 65535);
+    QCOMPARE(field.increment(), 1000);
+    QCOMPARE(field.minValue(), 10);
+    QCOMPARE(field.text(), QStringLiteral("123456"));
+}
+
+void GoldFieldTest::leaveRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("value");
+    QTest::newRow("leading zeros stay") << "007" << "007" << 7;
+    QTest::newRow("hex stays") << "$10" << "$10" << 16;
+    QTest::newRow("above max") << "70000" << "65535" << 65535;
+    QTest::newRow("negative") << "-5" << "0" << 0;
+    QTest::newRow("sign alone") << "-" << "0" << 0;
+    QTest::newRow("empty") << "" << "0" << 0;
+    QTest::newRow("beyond 32 bits") << "99999999999" << "0" << 0;
+}
+
+void GoldFieldTest::leaveRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, value);
+    for (const bool byMouse : {false, true}) {
+        Window w;
+        // Pasting lets any text in, as typing would not ("$" is filtered).
+        QApplication::clipboard()->setText(typed);
+        w.field->editor()->setFocus(Qt::TabFocusReason);
+        w.field->editor()->selectAll();
+        QTest::keyClick(w.field->editor(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.field->text(), typed);
+        if (byMouse)
+            QTest::mousePress(w.button, Qt::LeftButton);
+        else
+            QTest::keyClick(w.field->editor(), Qt::Key_Tab);
+        QVERIFY(w.button->hasFocus());
+        QCOMPARE(w.field->text(), shown);
+        QCOMPARE(w.field->value(), value);
+        if (byMouse)
+            QTest::mouseRelease(w.button, Qt::LeftButton);
+    }
+}
+
+void GoldFieldTest::losingTheWindowIsNotLeaving()
+{
+    Window w;
+    w.type(QStringLiteral("70000"));
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(w.field->editor(), &out);
+    QCOMPARE(w.field->text(), QStringLiteral("70000"));
+}
+
+void GoldFieldTest::readingInvalidTextResetsIt()
+{
+    TCSpinEdit field;
+    field.setMaxValue(65535);
+    field.setText(QStringLiteral("12 "));
+    QCOMPARE(field.value(), 0);
+    QCOMPARE(field.text(), QStringLiteral("0"));
+    field.setText(QStringLiteral("70000"));
+    QCOMPARE(field.value(), 70000);  // reading does not limit
+    QCOMPARE(field.text(), QStringLiteral("70000"));
+    field.setValue(-3);
+    QCOMPARE(field.text(), QStringLiteral("0"));
+}
+
+void GoldFieldTest::steps_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("shown");
+    for (const char* how : {"arrow", "key"}) {
+        const QString h = QString::fromLatin1(how);
+        QTest::addRow("%s up from zero", how) << "0" << h + "+" << "1000";
+        QTest::addRow("%s up near max", how) << "64900" << h + "+" << "65535";
+        QTest::addRow("%s up at max", how) << "65535" << h + "+" << "65535";
+        QTest::addRow("%s down below a thousand", how) << "999" << h + "-" << "0";
+        QTest::addRow("%s down from invalid", how) << "abc" << h + "-" << "0";
+        QTest::addRow("%s up from hex", how) << "$10" << h + "+" << "1016";
+    }
+}
+
+void GoldFieldTest::steps()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    Window w;
+    w.field->setText(start);
+    const bool up = how.endsWith(u'+');
+    if (how.startsWith(QStringLiteral("arrow"))) {
+        QTest::mouseClick(up ? w.field->upButton() : w.field->downButton(), Qt::LeftButton);
+    } else {
+        w.field->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.field->editor(), up ? Qt::Key_Up : Qt::Key_Down);
+    }
+    QCOMPARE(w.field->text(), shown);
+}
+
+void GoldFieldTest::holdingAnArrowRepeats()
+{
+    // The toolkit's timers are coarse, so the schedule is read from the
+    // times of the steps, not from a count after a fixed sleep.
+    Window w;
+    QElapsedTimer clock;
+    QList<qint64> stepsAt;
+    QObject::connect(w.field->editor(), &QLineEdit::textChanged, [&] { stepsAt << clock.elapsed(); });
+    clock.start();
+    QTest::mousePress(w.field->upButton(), Qt::LeftButton);
+    QTest::qWait(250);
+    QVERIFY2(stepsAt.isEmpty(), "a press shorter than the delay steps only on release");
+    QTest::qWait(650);
+    QTest::mouseRelease(w.field->upButton(), Qt::LeftButton);
+    const qint64 releasedAt = clock.elapsed();
+
+    QVERIFY2(stepsAt.size() >= 4, qPrintable(QStringLiteral("steps at %1").arg(stepsText(stepsAt))));
+    const qint64 firstRepeat = stepsAt.first();
+    QVERIFY2(firstRepeat >= 380 && firstRepeat <= 500, qPrintable(stepsText(stepsAt)));
+    QList<qint64> gaps;
+    for (qsizetype i = 1; i + 1 < stepsAt.size(); ++i)
+        gaps << stepsAt[i] - stepsAt[i - 1];
+    std::sort(gaps.begin(), gaps.end());
+    const qint64 medianGap = gaps[gaps.size() / 2];
+    QVERIFY2(medianGap >= 80 && medianGap <= 130, qPrintable(stepsText(stepsAt)));
+    // The last step is the release's own, on top of the repeats.
+    QVERIFY(stepsAt.last() >= releasedAt - 5);
+    QCOMPARE(w.field->text(), QString::number(1000 * stepsAt.size()));
+}
+
+void GoldFieldTest::shortClickStepsOnceOnRelease()
+{
+    Window w;
+    QTest::mouseClick(w.field->upButton(), Qt::LeftButton);
+    QCOMPARE(w.field->text(), QStringLiteral("1000"));
+}
+
+void GoldFieldTest::draggingOffTheArrowPausesTheRepeat()
+{
+    Window w;
+    QAbstractButton* up = w.field->upButton();
+    QTest::mousePress(up, Qt::LeftButton);
+    QTest::mouseMove(up, QPoint(-50, -50));
+    QTest::qWait(650);
+    QCOMPARE(w.field->text(), QStringLiteral("0"));
+    QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(-50, -50));
+    QCOMPARE(w.field->text(), QStringLiteral("0"));
+}
+
+void GoldFieldTest::pressingAnArrowFocusesTheField()
+{
+    Window w;
+    w.button->setFocus();
+    QTest::mouseClick(w.field->downButton(), Qt::LeftButton);
+    QVERIFY(w.field->editor()->hasFocus());
+    QCOMPARE(w.field->upButton()->focusPolicy(), Qt::NoFocus);
+}
+
+void GoldFieldTest::tabSelectsAllClickDoesNot()
+{
+    Window w;
+    w.field->setText(QStringLiteral("1234"));
+    w.button->setFocus();
+    QTest::keyClick(w.button, Qt::Key_Backtab);
+    QVERIFY(w.field->editor()->hasFocus());
+    QCOMPARE(w.field->editor()->selectedText(), QStringLiteral("1234"));
+    QTest::keyClicks(w.field->editor(), QStringLiteral("5"));
+    QCOMPARE(w.field->text(), QStringLiteral("5"));
+
+    w.button->setFocus();
+    QTest::mouseClick(w.field->editor(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(w.field->editor()->hasFocus());
+    QVERIFY(!w.field->editor()->hasSelectedText());
+}
+
+void GoldFieldTest::typedKeysAreFilteredPasteIsNot()
+{
+    Window w;
+    w.type(QStringLiteral("1a2 b-+$x3"));
+    QCOMPARE(w.field->text(), QStringLiteral("12-+3"));
+    // Digits of other scripts (Persian, Devanagari, full-width) are not
+    // read as numbers, so they cannot be typed either.
+    w.field->editor()->selectAll();
+    for (const QChar c : QString::fromUtf8("\u06f5\u06f0\u06f0 \u0967 \uff17 4")) {
+        // As a keyboard layout of that script sends them: a key with text.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w.field->editor(), &press);
+    }
+    QCOMPARE(w.field->text(), QStringLiteral("4"));
+    QApplication::clipboard()->setText(QStringLiteral("$FF"));
+    w.field->editor()->selectAll();
+    QTest::keyClick(w.field->editor(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.field->text(), QStringLiteral("$FF"));
+    QCOMPARE(w.field->value(), 255);
+}
+
+void GoldFieldTest::readOnlyStepsOnlyBeep()
+{
+    Window w;
+    w.field->setReadOnly(true);
+    QTest::mouseClick(w.field->upButton(), Qt::LeftButton);
+    w.field->editor()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.field->editor(), Qt::Key_Up);
+    QTest::keyClicks(w.field->editor(), QStringLiteral("9"));
+    QCOMPARE(w.field->text(), QStringLiteral("0"));
+}
+
+void GoldFieldTest::neverShorterThanItsFont()
+{
+    TCSpinEdit field;
+    QFont font = field.font();
+    font.setPixelSize(11);
+    field.setFont(font);
+    field.setGeometry(0, 0, 81, 10);
+    QCOMPARE(field.height(), field.neededHeight());
+    QCOMPARE(field.neededHeight(), QFontMetrics(font).height() + 9);
+    font.setPixelSize(30);
+    field.setFont(font);
+    QVERIFY(field.height() >= QFontMetrics(font).height() + 9);
+}
+
+void GoldFieldTest::arrowsSitInsideAtTheRightEnd()
+{
+    Window w;
+    const QRect up = w.field->upButton()->geometry();
+    const QRect down = w.field->downButton()->geometry();
+    QCOMPARE(up.width(), 15);
+    QCOMPARE(down.width(), 15);
+    QVERIFY(up.right() < w.field->width());
+    QVERIFY(up.right() >= w.field->width() - 4);
+    QVERIFY(up.bottom() < down.top());
+    QVERIFY(w.field->editor()->textMargins().right() >= 15);
+}
+
+QTEST_MAIN(GoldFieldTest)
+#include "goldfield_test.moc"

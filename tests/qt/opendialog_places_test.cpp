@@ -1,0 +1,272 @@
+#include "qt/forms/opendialog.h"
+#include "support/modal.h"
+#include "support/scratchdir.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+using namespace hoardwright;
+using hoardwright::testing::ScratchDir;
+
+namespace {
+
+constexpr int kSidebarUrlRole = Qt::UserRole + 1;
+
+// A throwaway home with a save in ~/.wine (older) and one in a Proton
+// prefix (newer); HOME points at it while the test runs.
+class SavesHome {
+public:
+    SavesHome()
+    {
+        qputenv("HOME", QFile::encodeName(home()));
+        qunsetenv("WINEPREFIX");
+        qunsetenv("XDG_DATA_HOME");
+    }
+    ~SavesHome() { qputenv("HOME", oldHome_); }
+
+    QString home() const { return QString::fromStdString(std::filesystem::canonical(dir_.path()).string()); }
+
+    // A save at the path below the home, modified the given seconds after a fixed day.
+    QString save(const QString& path, int time) const
+    {
+        const QString file = home() + u'/' + path;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(file).toStdString()).parent_path());
+        std::ofstream(QFile::encodeName(file).toStdString(), std::ios::binary) << std::string(700, 'x');
+        const struct timespec times[2] = {{1'700'000'000 + time, 0}, {1'700'000'000 + time, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
+        return file;
+    }
+
+private:
+    ScratchDir dir_;
+    QByteArray oldHome_ = qgetenv("HOME");
+};
+
+const QString kWineSave = QStringLiteral(".wine/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV");
+const QString kProtonSave =
+    QStringLiteral(".local/share/Steam/steamapps/compatdata/2000/pfx/drive_c/Program Files/Dark Omen/DarkOmen.001");
+
+// What the dialog looked like when it came up.
+struct DialogSeen {
+    bool shown = false;
+    QString directory;
+    QString nameBox;
+    QList<QUrl> sidebar;
+    QStringList sidebarText;
+    QStringList sidebarTextAfterRename;
+    // Each place whose name with its icon does not fit the side bar.
+    QStringList clipped;
+};
+
+QStringList sidebarTexts(QAbstractItemView* sidebar)
+{
+    QStringList texts;
+    for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+        texts << sidebar->model()->index(row, 0).data().toString();
+    return texts;
+}
+
+DialogSeen runDialog(forms::OpenDialog& dialog)
+{
+    DialogSeen seen;
+    hoardwright::testing::onNextModal([&seen](QWidget* w) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(w);
+        if (!fileDialog)
+            return;
+        seen.shown = true;
+        seen.directory = fileDialog->directory().absolutePath();
+        seen.nameBox = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        seen.sidebar = fileDialog->sidebarUrls();
+        auto* sidebar = fileDialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+        seen.sidebarText = sidebarTexts(sidebar);
+        QTRY_VERIFY(sidebar->isVisible() && sidebar->viewport()->width() > 0);
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+            const int needed = sidebar->sizeHintForIndex(sidebar->model()->index(row, 0)).width();
+            if (needed > sidebar->viewport()->width())
+                seen.clipped << QStringLiteral("%1 (%2 > %3)").arg(seen.sidebarText[row]).arg(needed).arg(sidebar->viewport()->width());
+        }
+        // Qt names a place after its folder again whenever its file system
+        // model reports a change; the label must come back each time.
+        QAbstractItemModel* model = sidebar->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            model->setData(model->index(row, 0), model->index(row, 0).data(kSidebarUrlRole), kSidebarUrlRole);
+        seen.sidebarTextAfterRename = sidebarTexts(sidebar);
+        fileDialog->reject();
+    });
+    dialog.execute(nullptr);
+    return seen;
+}
+
+QString folderOf(const QString& file)
+{
+    return QFileInfo(file).absolutePath();
+}
+
+}  // namespace
+
+class OpenDialogPlacesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void patterns_data();
+    void patterns();
+    void startsWhereTheNewestSaveIs();
+    void startsAtTheChosenFile();
+    void withoutSavesOpensAsBefore();
+    void savePlacesAreNotKeptInQtSettings();
+    void playersOwnBookmarkIsKept();
+
+private:
+    std::optional<ScratchDir> config_;
+};
+
+void OpenDialogPlacesTest::initTestCase()
+{
+    // Qt's dialog keeps its own settings; keep them out of the real home.
+    config_.emplace();
+    qputenv("XDG_CONFIG_HOME", QByteArray(config_->path().c_str()));
+}
+
+void OpenDialogPlacesTest::patterns_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("the form's filter") << "Darkomen|darkomen.*" << QStringList{"darkomen.*"};
+    QTest::newRow("several pairs and lists") << "A|a.*; b.*|B|c.*" << QStringList{"a.*", "b.*", "c.*"};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("a description alone") << "Darkomen" << QStringList{};
+}
+
+void OpenDialogPlacesTest::patterns()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(forms::OpenDialog::patterns(filter), expected);
+}
+
+void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
+{
+    SavesHome home;
+    const QString older = home.save(kWineSave, 1);
+    const QString newer = home.save(kProtonSave, 5);
+    forms::OpenDialog dialog;
+    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    const DialogSeen seen = runDialog(dialog);
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.directory, folderOf(newer));
+    QCOMPARE(seen.nameBox, QString());
+    // The usual places first, then the save folders, most recent first.
+    QVERIFY(seen.sidebar.size() >= 2);
+    const QList<QUrl> saves = seen.sidebar.mid(seen.sidebar.size() - 2);
+    QCOMPARE(saves, (QList<QUrl>{QUrl::fromLocalFile(folderOf(newer)), QUrl::fromLocalFile(folderOf(older))}));
+    QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(home.home())));
+    const QStringList labels{QStringLiteral("Steam (Proton): Program Files/Dark Omen"),
+                             QStringLiteral("Wine: GOG Games/.../SAVEGAME")};
+    QCOMPARE(seen.sidebarText.mid(seen.sidebarText.size() - 2), labels);
+    QCOMPARE(seen.sidebarTextAfterRename.mid(seen.sidebarTextAfterRename.size() - 2), labels);
+    QVERIFY2(seen.clipped.isEmpty(), qPrintable(seen.clipped.join(u',')));
+    // Nothing was chosen on the player's behalf.
+    QCOMPARE(dialog.fileName(), QString());
+}
+
+void OpenDialogPlacesTest::startsAtTheChosenFile()
+{
+    SavesHome home;
+    const QString older = home.save(kWineSave, 1);
+    const QString newer = home.save(kProtonSave, 5);
+    forms::OpenDialog dialog;
+    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    dialog.setFileName(older);
+    const DialogSeen seen = runDialog(dialog);
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.directory, folderOf(older));
+    QCOMPARE(seen.nameBox, QStringLiteral("DARKOMEN.SAV"));
+    QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(folderOf(newer))));
+    QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(folderOf(older))));
+    QCOMPARE(dialog.fileName(), older);
+}
+
+void OpenDialogPlacesTest::withoutSavesOpensAsBefore()
+{
+    SavesHome home;
+    // A prefix without a save, and a save the filter does not offer.
+    home.save(QStringLiteral(".wine/drive_c/GOG Games/Other/SAVEGAME/OTHER.SAV"), 1);
+    QList<QUrl> usualPlaces;
+    QString usualDirectory;
+    {
+        QFileDialog plain;
+        usualPlaces = plain.sidebarUrls();
+        usualDirectory = plain.directory().absolutePath();
+    }
+    forms::OpenDialog dialog;
+    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    const DialogSeen seen = runDialog(dialog);
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.sidebar, usualPlaces);
+    QCOMPARE(seen.directory, usualDirectory);
+    QCOMPARE(seen.nameBox, QString());
+}
+
+void OpenDialogPlacesTest::savePlacesAreNotKeptInQtSettings()
+{
+    SavesHome home;
+    const QString newer = home.save(kProtonSave, 5);
+    forms::OpenDialog dialog;
+    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    const DialogSeen first = runDialog(dialog);
+    const DialogSeen second = runDialog(dialog);
+
+    QVERIFY(first.shown && second.shown);
+    QCOMPARE(second.sidebar, first.sidebar);
+    QSettings qtSettings(QSettings::UserScope, QStringLiteral("QtProject"));
+    const QStringList kept = qtSettings.value(QStringLiteral("FileDialog/shortcuts")).toStringList();
+    QVERIFY2(!kept.isEmpty(), "Qt no longer keeps its side bar where this test looks");
+    QVERIFY2(!kept.contains(QUrl::fromLocalFile(folderOf(newer)).toString()), qPrintable(kept.join(u' ')));
+}
+
+void OpenDialogPlacesTest::playersOwnBookmarkIsKept()
+{
+    SavesHome home;
+    home.save(kProtonSave, 5);
+    const QString bookmark = home.home() + QStringLiteral("/Bookmarked");
+    QDir().mkpath(bookmark);
+    forms::OpenDialog dialog;
+    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    hoardwright::testing::onNextModal([&bookmark](QWidget* w) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(fileDialog);
+        // As if the player dragged a folder into the side bar.
+        fileDialog->setSidebarUrls(fileDialog->sidebarUrls() << QUrl::fromLocalFile(bookmark));
+        fileDialog->reject();
+    });
+    dialog.execute(nullptr);
+
+    QFileDialog later;
+    QVERIFY(later.sidebarUrls().contains(QUrl::fromLocalFile(bookmark)));
+    QVERIFY(!later.sidebarUrls().contains(QUrl::fromLocalFile(folderOf(home.home() + u'/' + kProtonSave))));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    OpenDialogPlacesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "opendialog_places_test.moc"
