@@ -73,6 +73,7 @@ private slots:
     void readOnlyStepsOnlyBeep();
     void neverShorterThanItsFont();
     void arrowsSitInsideAtTheRightEnd();
+    void arrowsShowTheirTriangles();
 };
 
 void GoldFieldTest::startsAtZeroAndSettingsLeaveTheText()
@@ -316,6 +317,37 @@ void GoldFieldTest::arrowsSitInsideAtTheRightEnd()
     QVERIFY(up.right() >= w.field->width() - 4);
     QVERIFY(up.bottom() < down.top());
     QVERIFY(w.field->editor()->textMargins().right() >= 15);
+}
+
+// Each arrow shows a black triangle 7 pixels wide and 4 high in its middle,
+// pointing its way, as the classic arrow bitmaps did.
+void GoldFieldTest::arrowsShowTheirTriangles()
+{
+    Window w;
+    for (const bool up : {true, false}) {
+        QAbstractButton* arrow = up ? w.field->upButton() : w.field->downButton();
+        const QImage image = arrow->grab().toImage();
+        QList<int> widths;  // black pixels in each row that has any
+        int top = -1;
+        int left = image.width();
+        for (int y = 0; y < image.height(); ++y) {
+            int count = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == qRgb(0, 0, 0)) {
+                    ++count;
+                    left = std::min(left, x);
+                }
+            }
+            if (count) {
+                if (top < 0)
+                    top = y;
+                widths << count;
+            }
+        }
+        QCOMPARE(widths, up ? (QList<int>{1, 3, 5, 7}) : (QList<int>{7, 5, 3, 1}));
+        QCOMPARE(left, (image.width() - 7) / 2);
+        QCOMPARE(top, (image.height() - 4) / 2);
+    }
 }
 
 QTEST_MAIN(GoldFieldTest)

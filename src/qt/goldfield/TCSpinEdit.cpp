@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -23,21 +22,27 @@ constexpr int kArrowWidth = 15;
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
 
-// The arrow's picture. The format is named so that no image plugin is
-// loaded to guess it. Each arrow keeps its own pixmap, which goes with the
-// widget, before the application does.
-QPixmap arrowBitmap(const QString& resource)
+// The arrow's black triangle, 7 pixels wide at its base and 4 high, drawn
+// row by row. A picture this small needs no image file, and decoding one
+// would wake Qt's image plugins while the window is being built.
+constexpr int kTriangleWidth = 7;
+constexpr int kTriangleHeight = 4;
+
+void drawTriangle(QPainter& painter, int left, int top, bool pointsUp)
 {
-    return QPixmap(resource, "PNG");
+    for (int row = 0; row < kTriangleHeight; ++row) {
+        const int half = pointsUp ? row : kTriangleHeight - 1 - row;
+        painter.fillRect(left + kTriangleWidth / 2 - half, top + row, 2 * half + 1, 1, Qt::black);
+    }
 }
 
 // One arrow of the pair: a small bevelled button with a black triangle. It
 // never takes the focus; pressing it moves the focus into the edit.
 class SpinArrow : public QAbstractButton {
 public:
-    SpinArrow(const QString& bitmap, QWidget* parent)
+    SpinArrow(bool pointsUp, QWidget* parent)
         : QAbstractButton(parent)
-        , bitmap_(arrowBitmap(bitmap))
+        , pointsUp_(pointsUp)
     {
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::ArrowCursor);
@@ -58,11 +63,12 @@ protected:
         option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, this);
         const int shift = isDown() ? 1 : 0;
-        painter.drawPixmap((width() - bitmap_.width()) / 2 + shift, (height() - bitmap_.height()) / 2 + shift, bitmap_);
+        drawTriangle(painter, (width() - kTriangleWidth) / 2 + shift, (height() - kTriangleHeight) / 2 + shift,
+                     pointsUp_);
     }
 
 private:
-    QPixmap bitmap_;
+    bool pointsUp_;
 };
 
 // Only the characters the value rules read as digits: a digit of another
@@ -134,8 +140,8 @@ private:
 TCSpinEdit::TCSpinEdit(QWidget* parent)
     : QWidget(parent)
     , edit_(new SpinEditor(this))
-    , up_(new SpinArrow(QStringLiteral(":/SpinUp"), edit_))
-    , down_(new SpinArrow(QStringLiteral(":/SpinDown"), edit_))
+    , up_(new SpinArrow(true, edit_))
+    , down_(new SpinArrow(false, edit_))
 {
     up_->setObjectName(QStringLiteral("UpArrow"));
     down_->setObjectName(QStringLiteral("DownArrow"));
