@@ -4,6 +4,7 @@
 #include "qt/forms/formsetup.h"
 #include "qt/forms/opendialog.h"
 #include "qt/goldfield/TCSpinEdit.h"
+#include "qt/iconpixels.h"
 #include "ui_Unit1.h"
 
 #include <QFile>
@@ -72,11 +73,14 @@ QIcon applicationIcon()
     // The sizes a title bar and a task bar draw at the usual resolutions,
     // so that none is scaled from another; larger ones come from the icon
     // theme (the installed SVG), which the desktop finds by the app id.
-    // Each size goes to the window system with the window, so no more are
-    // sent than that. Named as PNG, so that no image plugin is loaded.
+    // Built from plain pixels: decoding image files here would load Qt's
+    // image plugins before the window is even shown.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48})
-        icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/icons/%1").arg(size), "PNG")));
+    for (int i = 0; i < kIconPixelsCount; ++i) {
+        const IconPixels& p = kIconPixels[i];
+        icon.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(p.argb), p.size, p.size,
+                                                 p.size * 4, QImage::Format_ARGB32)));
+    }
     return icon;
 }
 
