@@ -1,7 +1,8 @@
 // Starts a program and waits, with the X server's own events, until it maps
 // its first top-level window. Prints the time from exec to the map in
-// milliseconds and the program's peak resident memory in KiB once its
-// first frame is drawn, then ends it.
+// milliseconds, the program's peak resident memory in KiB once its first
+// frame is drawn, and the wall-clock time of the map (seconds since the
+// epoch, as strace -ttt stamps its lines), then ends it.
 //   mapwait SETTLE_MS PROGRAM [ARGS...]
 
 #include <X11/Xlib.h>
@@ -61,11 +62,12 @@ int main(int argc, char** argv)
             break;
     }
     const double mapMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double mapWall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long rss = peakResidentKiB(child);
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
-    std::printf("%.2f %ld\n", mapMs, rss);
+    std::printf("%.2f %ld %.6f\n", mapMs, rss, mapWall);
     XCloseDisplay(display);
     return 0;
 }

@@ -2,7 +2,9 @@
 # Measures what a player feels, each figure against its floor in the same run:
 # start-up (exec to window mapped, and peak memory) against a bare Qt window
 # with the same controls, and the save patch against the raw system calls.
-# Also the save finder that Choose File runs, on decoy homes (median and worst).
+# Also what start-up loads before the window maps, against the bare window's
+# set, and the save finder that Choose File runs, on decoy homes (median and
+# worst).
 #   scripts/bench.sh [RUNS]     (default 20 runs of each, after a warm-up)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,6 +58,36 @@ strace -f -qq -e trace=open,openat,creat -o "$work/trace" timeout 3 "$app" >/dev
 own=$(grep -vE '"(/usr/|/lib|/etc/|/proc/|/sys/|/dev/|/run/|/var/cache/fontconfig|/var/lib/dbus/|'"$XDG_RUNTIME_DIR"'|'"$HOME"'/\.(cache|config|local)/|/tmp/\.X11-unix)' "$work/trace" \
       | grep -E 'open|creat' | grep -v ENOENT || true)
 if [ -z "$own" ]; then echo "Start-up file I/O of the program's own: none"; else echo "Start-up opened:"; echo "$own"; fi
+
+# What start-up loads before the window maps, against the bare window: the
+# shared objects opened (image plugins and decoders would show here) and the
+# failed opens (a stray RUNPATH shows as a hundred of them).
+before_map() {  # program name -> "$work/<name>.so" (libraries) and "$work/<name>.failed" (count)
+    local name=$2
+    local at
+    # strace follows mapwait into the program it starts; mapwait's own
+    # lines (the first process) are left out.
+    at=$(strace -f -qq -ttt -e trace=open,openat -o "$work/$name.trace" build-bench/bench/mapwait $settle "$1" \
+         | cut -d' ' -f3)
+    awk -v t="$at" 'NR == 1 { waiter = $1 } $1 != waiter && $2 + 0 < t' "$work/$name.trace" >"$work/$name.early"
+    grep -v ' = -1 ' "$work/$name.early" | grep -oE '"[^"]+\.so(\.[0-9.]+)?"' | tr -d '"' | xargs -r -n1 basename \
+        | sort -u >"$work/$name.so"
+    grep -c ' = -1 ' "$work/$name.early" >"$work/$name.failed" || true
+}
+before_map "$app" app
+before_map "$base" base
+extra=$(comm -23 "$work/app.so" "$work/base.so")
+echo "Before the window maps: $(wc -l <"$work/app.so") shared objects loaded (bare window $(wc -l <"$work/base.so")),"\
+     "$(cat "$work/app.failed") failed opens (bare window $(cat "$work/base.failed"))"
+if [ -z "$extra" ]; then echo "  shared objects beyond the bare window's: none"; else echo "  beyond the bare window's:"; echo "$extra" | sed 's/^/    /'; fi
+
+# The installed program carries no RUNPATH (nor does the built one).
+cmake --install build-bench --prefix "$work/installed" >/dev/null
+runpaths=""
+for program in "$app" "$work/installed/bin/hoardwright"; do
+    runpaths+=$(readelf -d "$program" | grep -E 'RUNPATH|RPATH' | sed "s#^#$program: #" || true)
+done
+echo "RUNPATH in the built and the installed program: ${runpaths:-none}"
 
 echo "Save patch (Google Benchmark, tmpfs):"
 build-bench/bench/patch_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
