@@ -1,8 +1,9 @@
 // Starts a program and waits, with the X server's own events, until it maps
 // its first top-level window. Prints the time from exec to the map in
 // milliseconds, the program's peak resident memory in KiB once its first
-// frame is drawn, and the wall-clock time of the map (seconds since the
-// epoch, as strace -ttt stamps its lines), then ends it.
+// frame is drawn, the wall-clock time of the map (seconds since the epoch,
+// as strace -ttt stamps its lines) and the CPU time the program had used by
+// the map in milliseconds (all its threads), then ends it.
 //   mapwait SETTLE_MS PROGRAM [ARGS...]
 
 #include <X11/Xlib.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -28,6 +30,26 @@ long peakResidentKiB(pid_t pid)
         if (line.rfind("VmHWM:", 0) == 0)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
+}
+
+// CPU time of every thread of the process so far, in nanoseconds, from the
+// scheduler's own accounting (finer than the clock ticks of /proc/PID/stat).
+double cpuMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+            double onCpu = 0;
+            if (schedstat >> onCpu)
+                ns += onCpu;
+        }
+        closedir(dir);
+    }
+    return ns / 1e6;
 }
 
 }  // namespace
@@ -63,11 +85,12 @@ int main(int argc, char** argv)
     }
     const double mapMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double mapWall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double mapCpuMs = cpuMs(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long rss = peakResidentKiB(child);
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
-    std::printf("%.2f %ld %.6f\n", mapMs, rss, mapWall);
+    std::printf("%.2f %ld %.6f %.2f\n", mapMs, rss, mapWall, mapCpuMs);
     XCloseDisplay(display);
     return 0;
 }

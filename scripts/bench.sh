@@ -44,11 +44,15 @@ stats() {  # column file -> "median min max"
 }
 read -r am amin amax <<<"$(stats 1 "$work/app")"
 read -r bm bmin bmax <<<"$(stats 1 "$work/base")"
+read -r ac acmin acmax <<<"$(stats 4 "$work/app")"
+read -r bc bcmin bcmax <<<"$(stats 4 "$work/base")"
 read -r ar armin armax <<<"$(stats 2 "$work/app")"
 read -r br brmin brmax <<<"$(stats 2 "$work/base")"
 echo "Start-up, $runs runs each, alternating (median [min-max]):"
 printf '  map time   hoardwright %7.2f ms [%s-%s]   bare window %7.2f ms [%s-%s]   ratio %.3f\n' \
     "$am" "$amin" "$amax" "$bm" "$bmin" "$bmax" "$(echo "$am / $bm" | bc -l)"
+printf '  CPU to map hoardwright %7.2f ms [%s-%s]   bare window %7.2f ms [%s-%s]   ratio %.3f\n' \
+    "$ac" "$acmin" "$acmax" "$bc" "$bcmin" "$bcmax" "$(echo "$ac / $bc" | bc -l)"
 printf '  peak RSS   hoardwright %7.0f KiB [%s-%s]   bare window %7.0f KiB [%s-%s]   ratio %.3f\n' \
     "$ar" "$armin" "$armax" "$br" "$brmin" "$brmax" "$(echo "$ar / $br" | bc -l)"
 
