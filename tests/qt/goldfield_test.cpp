@@ -12,6 +12,7 @@
 #include <algorithm>
 
 using hoardwright::goldfield::TCSpinEdit;
+namespace goldfield = hoardwright::goldfield;
 
 namespace {
 
@@ -308,14 +309,25 @@ void GoldFieldTest::neverShorterThanItsFont()
 void GoldFieldTest::arrowsSitInsideAtTheRightEnd()
 {
     Window w;
-    const QRect up = w.field->upButton()->geometry();
-    const QRect down = w.field->downButton()->geometry();
-    QCOMPARE(up.width(), 15);
-    QCOMPARE(down.width(), 15);
-    QVERIFY(up.right() < w.field->width());
-    QVERIFY(up.right() >= w.field->width() - 4);
-    QVERIFY(up.bottom() < down.top());
-    QVERIFY(w.field->editor()->textMargins().right() >= 15);
+    // The layout's font, then a larger one: the arrows are 15 pixels wide
+    // at the design's 13-pixel text and scale with the text like the rest
+    // of the form.
+    for (const int pixels : {11, 22}) {
+        QFont font = w.field->font();
+        font.setPixelSize(pixels);
+        w.field->setFont(font);
+        const int textHeight = QFontMetrics(font).height();
+        const int expected = textHeight == 13 ? 15 : goldfield::arrowWidth(textHeight);
+        QVERIFY(pixels == 11 || expected > 15);
+        const QRect up = w.field->upButton()->geometry();
+        const QRect down = w.field->downButton()->geometry();
+        QCOMPARE(up.width(), expected);
+        QCOMPARE(down.width(), expected);
+        QVERIFY(up.right() < w.field->width());
+        QVERIFY(up.right() >= w.field->width() - 4);
+        QVERIFY(up.bottom() < down.top());
+        QVERIFY(w.field->editor()->textMargins().right() >= expected);
+    }
 }
 
 QTEST_MAIN(GoldFieldTest)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/forms/formrules.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -16,9 +18,6 @@ namespace hoardwright::forms {
 // The dynamic property in a stored layout that gives a widget's own font
 // height in pixels (Designer's font element only knows point sizes).
 inline constexpr char kPixelHeightProperty[] = "pixelHeight";
-
-// The text height the layout was designed with.
-inline constexpr int kDesignTextHeight = 13;
 
 // Gives every widget of the form that carries a pixel height in the layout
 // its font at that height. Families the machine lacks fall back to its
