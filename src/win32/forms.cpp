@@ -2,9 +2,9 @@
 
 #include "TCSpinEdit.h"
 #include "application.h"
+#include "text.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <stdexcept>
 
 namespace hoardwright::win32 {
@@ -85,18 +85,13 @@ void sizeLabel(HWND label)
 
 }  // namespace
 
-int scaled(int value, int measured, int designed)
-{
-    // Rounded to the nearest pixel, halves away from zero.
-    const long long num = static_cast<long long>(value) * measured;
-    return static_cast<int>((num >= 0 ? num + designed / 2 : num - designed / 2) / designed);
-}
-
 POINT centredPosition(const RECT& screen, SIZE window)
 {
-    const LONG width = screen.right - screen.left;
-    const LONG height = screen.bottom - screen.top;
-    return {screen.left + std::max(0L, (width - window.cx) / 2), screen.top + std::max(0L, (height - window.cy) / 2)};
+    const forms::Point at
+        = forms::centredPosition({static_cast<int>(screen.left), static_cast<int>(screen.top),
+                                  static_cast<int>(screen.right - screen.left), static_cast<int>(screen.bottom - screen.top)},
+                                 {static_cast<int>(window.cx), static_cast<int>(window.cy)});
+    return {at.x, at.y};
 }
 
 RECT primaryScreen()
@@ -110,12 +105,13 @@ RECT primaryScreen()
 
 std::wstring applicationTitle(const std::wstring& programPath)
 {
-    const auto slash = programPath.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? programPath : programPath.substr(slash + 1);
-    name = name.substr(0, name.find(L'.'));
-    for (std::size_t i = 1; i < name.size(); ++i)
-        name[i] = static_cast<wchar_t>(std::towlower(name[i]));
-    return name;
+    const auto lowerCase = [](std::string_view text) {
+        std::wstring wide = utf16(text);
+        if (!wide.empty())
+            CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+        return utf8(wide);
+    };
+    return utf16(forms::applicationTitle(utf8(programPath), lowerCase));
 }
 
 std::wstring windowText(HWND window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/forms/formrules.h"
 #include "formlayout.h"
 
 #include <windows.h>
@@ -13,21 +14,16 @@
 // screen, and the keyboard rules of a form.
 namespace hoardwright::win32 {
 
-// The text height the layout was designed with.
-inline constexpr int kDesignTextHeight = 13;
+using forms::scaled;
 
-// value * measured / designed, rounded to the nearest pixel.
-int scaled(int value, int measured, int designed = kDesignTextHeight);
-
-// Where a window of the given size goes to be centred on the screen, never
-// above or left of its top-left corner.
+// Where a window of the given size goes to be centred on the screen (the
+// core's rule on Windows' rectangles).
 POINT centredPosition(const RECT& screen, SIZE window);
 
 // The whole primary screen, not the part left free by the task bar.
 RECT primaryScreen();
 
-// The program's title: the program file's name without its folder, cut at
-// its first ".", every character after the first lower-cased.
+// The program's title (the core's rule), lower-cased as Windows does.
 std::wstring applicationTitle(const std::wstring& programPath);
 
 std::wstring windowText(HWND window);
