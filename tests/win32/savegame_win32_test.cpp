@@ -102,11 +102,6 @@ TEST_P(PatchRefusals, ReportsWhyAndChangesNothing)
     EXPECT_EQ(readFile(save), patternBytes(1024));
 }
 
-std::wstring file(const ScratchDir& d, const wchar_t* name, std::size_t size)
-{
-    writeFile(d / name, patternBytes(size));
-    return (d / name).wstring();
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, PatchRefusals,
