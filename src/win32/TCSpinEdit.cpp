@@ -1,5 +1,6 @@
 #include "TCSpinEdit.h"
 
+#include "handles.h"
 #include "text.h"
 
 #include <stdexcept>
@@ -273,12 +274,10 @@ void TCSpinEdit::createArrows()
 
 int TCSpinEdit::textHeight() const
 {
-    const HDC dc = GetDC(edit_);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit_, WM_GETFONT, 0, 0)));
+    const WindowDC dc(edit_);
+    const Selected selected(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(edit_, WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(edit_, dc);
+    GetTextMetricsW(dc.get(), &metrics);
     return metrics.tmHeight;
 }
 

@@ -24,9 +24,8 @@ UINT dpiForWindow(HWND window)
     if (fn)
         if (const UINT dpi = fn(window))
             return dpi;
-    const HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
+    const WindowDC screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
@@ -40,12 +39,10 @@ BOOL adjustWindowRect(RECT* rect, DWORD style, DWORD exStyle, UINT dpi)
 
 int textHeight(HWND window, HFONT font)
 {
-    const HDC dc = GetDC(window);
-    const HGDIOBJ old = SelectObject(dc, font);
+    const WindowDC dc(window);
+    const Selected selected(dc.get(), font);
     TEXTMETRICW metrics {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    GetTextMetricsW(dc.get(), &metrics);
     return metrics.tmHeight;
 }
 
@@ -71,14 +68,14 @@ BYTE charsetNamed(const std::wstring& name)
 void sizeLabel(HWND label)
 {
     const std::wstring text = windowText(label);
-    const HDC dc = GetDC(label);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
     RECT needed {0, 0, 0, 0};
-    const bool literal = (GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX) != 0;
-    DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &needed,
-              DT_CALCRECT | DT_SINGLELINE | DT_LEFT | (literal ? DT_NOPREFIX : 0));
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
+    {
+        const WindowDC dc(label);
+        const Selected selected(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        const bool literal = (GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX) != 0;
+        DrawTextW(dc.get(), text.empty() ? L" " : text.c_str(), -1, &needed,
+                  DT_CALCRECT | DT_SINGLELINE | DT_LEFT | (literal ? DT_NOPREFIX : 0));
+    }
     const int width = text.empty() ? 0 : needed.right;
     SetWindowPos(label, nullptr, 0, 0, width, needed.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -134,43 +131,41 @@ void TForm::registerClass(HINSTANCE instance)
 {
     if (moduleInstance)
         return;
-    moduleInstance = instance;
+    Icon icon(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
+    Icon smallIcon(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
     WNDCLASSEXW form {};
     form.cbSize = sizeof form;
     form.lpfnWndProc = windowProc;
     form.hInstance = instance;
-    form.hIcon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                               GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    form.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    form.hIcon = icon.get();
+    form.hIconSm = smallIcon.get();
     form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     form.lpszClassName = kFormClass;
     if (!RegisterClassExW(&form))
         throw std::runtime_error("The form's window class cannot be registered");
+    // The class keeps its icons for the rest of the process.
+    icon.release();
+    smallIcon.release();
+    moduleInstance = instance;
 }
 
 TForm::TForm(const wchar_t* layoutName)
     : layout_(loadFormLayout(moduleInstance, layoutName))
 {
     const DWORD style = (layout_.style & ~(DS_SETFONT | DS_SHELLFONT | DS_MODALFRAME | WS_VISIBLE)) | WS_CLIPCHILDREN;
-    window_ = CreateWindowExW(layout_.exStyle | WS_EX_CONTROLPARENT, kFormClass, layout_.caption.c_str(), style,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, moduleInstance, this);
-    if (!window_)
+    // The window procedure takes the window as it is made (WM_NCCREATE), so
+    // that its first messages find it.
+    if (!CreateWindowExW(layout_.exStyle | WS_EX_CONTROLPARENT, kFormClass, layout_.caption.c_str(), style,
+                         CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, moduleInstance, this))
         throw std::runtime_error("The form's window cannot be made");
     createControls();
     layOut(static_cast<int>(dpiForWindow(window_)));
 }
 
-TForm::~TForm()
-{
-    if (window_ && IsWindow(window_)) {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
-    for (const HFONT font : fonts_)
-        DeleteObject(font);
-}
+TForm::~TForm() = default;
 
 void TForm::createControls()
 {
@@ -189,10 +184,12 @@ void TForm::createControls()
 
 HFONT TForm::makeFont(int pixelHeight, const std::wstring& name, BYTE charset)
 {
-    const HFONT font = CreateFontW(pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, name.c_str());
-    fonts_.push_back(font);
-    return font;
+    Font font(CreateFontW(pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, name.c_str()));
+    if (!font)
+        throw std::runtime_error("A font of the form cannot be made");
+    fonts_.push_back(std::move(font));
+    return fonts_.back().get();
 }
 
 SIZE TForm::frameSizeFor(SIZE client) const
@@ -209,7 +206,8 @@ SIZE TForm::frameSizeFor(SIZE client) const
 void TForm::layOut(int dpi)
 {
     dpi_ = dpi;
-    std::vector<HFONT> old;
+    // The fonts in use until now go once the controls have their new ones.
+    std::vector<Font> old;
     old.swap(fonts_);
     const HFONT formFont = makeFont(-MulDiv(layout_.fontPoints, dpi, 72), layout_.fontName, DEFAULT_CHARSET);
     const int measured = textHeight(window_, formFont);
@@ -233,8 +231,6 @@ void TForm::layOut(int dpi)
     const SIZE frame = frameSizeFor({s(layout_.clientSize.cx), s(layout_.clientSize.cy)});
     SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window_, nullptr, TRUE);
-    for (const HFONT font : old)
-        DeleteObject(font);
 }
 
 void TForm::show()
@@ -307,11 +303,20 @@ LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPA
     if (message == WM_NCCREATE) {
         auto* form = static_cast<TForm*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->window_ = window;
+        form->ownedWindow_.reset(window);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        // Destroyed by the system (closed, or a failed creation): there is
+        // nothing left to own.
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->ownedWindow_.release();
+        form->window_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     // The one place where an error raised while a message is handled is
     // caught: it is shown, and the program goes on.
     try {

@@ -2,6 +2,7 @@
 
 #include "core/forms/formrules.h"
 #include "formlayout.h"
+#include "handles.h"
 
 #include <windows.h>
 
@@ -80,11 +81,15 @@ private:
     void onDpiChanged(int dpi, const RECT& suggested);
 
     FormLayout layout_;
-    HWND window_ = nullptr;
+    // The fonts outlive the window and its controls that use them; the
+    // window goes first, its controls with it, even when the form is left
+    // half-built by an error.
+    std::vector<Font> fonts_;
+    ObjectWindow ownedWindow_;
+    HWND window_ = nullptr;  // the owned window while it exists
     HWND lastFocus_ = nullptr;
     bool mainForm_ = false;
     int dpi_ = 96;
-    std::vector<HFONT> fonts_;
 };
 
 }  // namespace hoardwright::win32

@@ -566,6 +566,50 @@ TEST_F(FormTest, ThePathLabelShowsAPathAsItIsCutOffAtTheEdge)
     EXPECT_EQ(r.top, 72);
 }
 
+// A form whose layout cannot be built to the end.
+class BrokenForm : public TForm {
+public:
+    explicit BrokenForm(const wchar_t* layout)
+        : TForm(layout)
+    {
+    }
+
+protected:
+    void onClick(int) override {}
+};
+
+std::vector<HWND> threadWindows()
+{
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// Whatever stops the building of a form half-way, its window, its controls
+// and the fonts made so far go with the error: nothing is left on the
+// screen or in the process.
+TEST(FormOwnership, AFormThatFailsHalfWayLeavesNothingBehind)
+{
+    TApplication app(GetModuleHandleW(nullptr));
+    app.Initialize();
+    for (const wchar_t* layout : {L"BROKEN_CONTROL", L"BROKEN_FONT", L"NO_SUCH_LAYOUT"}) {
+        const auto windowsBefore = threadWindows();
+        const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+        EXPECT_ANY_THROW(BrokenForm form(layout)) << utf8(layout);
+        EXPECT_EQ(threadWindows(), windowsBefore) << utf8(layout);
+        // Wine does not count GDI objects (it answers 0); Windows does.
+        if (gdiBefore != 0) {
+            EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore) << utf8(layout);
+        }
+    }
+}
+
 // The sentences and the rules are the core's tables; here, that the
 // Windows face converts them whole and adds Windows' own words.
 TEST(Forms, TheFaceAddsWindowsWordsToTheCoresRules)
