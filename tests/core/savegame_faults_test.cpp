@@ -3,6 +3,7 @@
 // from then on, for every N until the patch gets through.
 
 #include "core/savegame/patchsteps_linux.h"
+#include "support/faultplan.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
@@ -41,38 +42,21 @@ const char* callName(Call c)
 
 // The plan for one run: which calls fail and how. Calls are counted from 1
 // in the order the patch makes them.
-struct Faults {
-    int failAt = 0;          // 0: nothing fails
-    bool persistent = false; // every call from failAt on fails
+struct Faults : testing::FaultPlan<Call> {
     int error = EIO;
-    std::function<bool(Call, long)> only;  // restricts which calls count
-    int shortWriteAt = 0;    // pwrite call that writes a single byte
+    int shortWriteAt = 0;  // pwrite call that writes a single byte
     std::function<void()> beforeOpen;
-
-    int count = 0;
     int pwrites = 0;
-    bool wrote = false;
-    std::vector<Call> seen;
-    Call failedCall = Call::Stat;
-    bool injected = false;
 };
 
 Faults plan;
 
 bool shouldFail(Call c, long arg = 0)
 {
-    plan.seen.push_back(c);
-    if (plan.only && !plan.only(c, arg))
+    if (!plan.fails(c, arg))
         return false;
-    ++plan.count;
-    const bool fail = plan.failAt > 0 && (plan.count == plan.failAt || (plan.persistent && plan.count > plan.failAt));
-    if (fail) {
-        if (!plan.injected)
-            plan.failedCall = c;
-        plan.injected = true;
-        errno = plan.error;
-    }
-    return fail;
+    errno = plan.error;
+    return true;
 }
 
 struct FaultyCalls {

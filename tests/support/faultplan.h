@@ -1,0 +1,53 @@
+#pragma once
+
+// The fault harness of the save patch's tests on either system, the way
+// SQLite's I/O error tests do it: the patch runs over a table of system
+// calls that counts every call and makes call N fail, once or from then
+// on. Each system's test wraps its own calls around it and sets its own
+// error code (errno, SetLastError) when a call is to fail.
+
+#include <functional>
+#include <vector>
+
+namespace hoardwright::testing {
+
+template <class Call>
+struct FaultPlan {
+    int failAt = 0;           // 0: nothing fails
+    bool persistent = false;  // every counted call from failAt on fails
+    // Restricts which calls count (the call, and its command where one
+    // call does several things, like fcntl).
+    std::function<bool(Call, long)> only;
+
+    int count = 0;
+    bool wrote = false;  // a byte reached the file
+    std::vector<Call> seen;
+    Call failedCall {};
+    bool injected = false;
+
+    // Records the call and says whether it is to fail now.
+    bool fails(Call c, long arg = 0)
+    {
+        seen.push_back(c);
+        if (only && !only(c, arg))
+            return false;
+        ++count;
+        const bool fail = failAt > 0 && (count == failAt || (persistent && count > failAt));
+        if (fail) {
+            if (!injected)
+                failedCall = c;
+            injected = true;
+        }
+        return fail;
+    }
+
+    int calls(Call c) const
+    {
+        int n = 0;
+        for (const Call made : seen)
+            n += made == c ? 1 : 0;
+        return n;
+    }
+};
+
+}  // namespace hoardwright::testing
