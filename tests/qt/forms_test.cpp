@@ -127,6 +127,7 @@ void FormsTest::scaling()
     fix.setGeometry(200, 144, 75, 25);
     QLabel title(&form);
     title.setProperty(forms::kPixelHeightProperty, 32);
+    form.setProperty(forms::kPixelHeightProperty, 11);
     forms::applyLayoutFonts(&form);
     QCOMPARE(title.font().pixelSize(), 32);
 
@@ -135,6 +136,10 @@ void FormsTest::scaling()
     QCOMPARE(fix.geometry(), button);
     QCOMPARE(form.size(), client);
     QCOMPARE(title.font().pixelSize(), titlePixels);
+    // The form's font was measured; scaling it too would scale twice the
+    // controls that share it.
+    QCOMPARE(form.font().pixelSize(), 11);
+    QCOMPARE(fix.font().pixelSize(), 11);
 }
 
 void FormsTest::dialogPlacement()

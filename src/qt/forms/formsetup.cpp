@@ -102,7 +102,9 @@ void scaleForm(QWidget* form, int measured, int designed)
 {
     if (measured <= 0 || designed <= 0 || measured == designed)
         return;
-    for (QWidget* w : formAndControls(form)) {
+    // The controls' own fonts; the form's font is what was measured, and
+    // the controls that share it already have the measured height.
+    for (QWidget* w : controls(form)) {
         if (w->property(kPixelHeightProperty).isValid()) {
             QFont font = w->font();
             font.setPixelSize(scaled(font.pixelSize(), measured, designed));

@@ -24,8 +24,10 @@ inline constexpr char kPixelHeightProperty[] = "pixelHeight";
 // ordinary sans-serif face.
 void applyLayoutFonts(QWidget* form);
 
-// Multiplies every position and size of the form's controls, the fonts
-// given by the layout and the client area by measured / designed.
+// Multiplies every position and size of the form's controls, the controls'
+// own fonts given by the layout and the client area by measured / designed.
+// The form's own font stays: its measured height is where the ratio comes
+// from, as on Windows.
 void scaleForm(QWidget* form, int measured, int designed = kDesignTextHeight);
 
 // Where a window of the given size goes to be centred on the whole screen,
