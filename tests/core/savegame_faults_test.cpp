@@ -127,36 +127,29 @@ std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::int32_t 
 TEST(PatchFaults, EveryFailurePointIsSafe)
 {
     ScratchDir dir;
-    const int errors[] = {EIO, EINTR, EAGAIN, EACCES, EINVAL, ENOSPC, EDQUOT, ENOLCK, EPERM};
-    int cases = 0;
-    for (const bool persistent : {false, true}) {
-        for (const int error : errors) {
-            for (int n = 1;; ++n) {
-                Faults f;
-                f.failAt = n;
-                f.persistent = persistent;
-                f.error = error;
-                const Outcome run = runPatch(dir, f);
-                ++cases;
-                SCOPED_TRACE(std::string("call ") + std::to_string(n) + " (" + callName(plan.failedCall) + ") fails with "
-                             + std::to_string(error) + (persistent ? " from then on" : " once"));
-                if (!plan.injected) {
-                    EXPECT_TRUE(run.result);  // past the last call: nothing failed
-                    break;
-                }
-                if (run.result) {
-                    EXPECT_EQ(run.after, patched(run.before, 1000));
-                    const Call c = plan.failedCall;
-                    const bool retried = error == EINTR && (c == Call::Open || c == Call::Pwrite) && !persistent;
-                    EXPECT_TRUE(c != Call::Fsync && c != Call::Close && (c != Call::Pwrite || retried))
-                        << "a failed " << callName(c) << " was reported as success";
-                } else if (!plan.wrote) {
-                    EXPECT_EQ(run.after, run.before);
-                }
+    testing::forEachFailurePoint<int>(
+        {EIO, EINTR, EAGAIN, EACCES, EINVAL, ENOSPC, EDQUOT, ENOLCK, EPERM}, [&](int n, bool persistent, int error) {
+            Faults f;
+            f.failAt = n;
+            f.persistent = persistent;
+            f.error = error;
+            const Outcome run = runPatch(dir, f);
+            SCOPED_TRACE(testing::failureTrace(n, callName(plan.failedCall), error, persistent));
+            if (!plan.injected) {
+                EXPECT_TRUE(run.result);  // past the last call: nothing failed
+                return false;
             }
-        }
-    }
-    std::printf("%d failure points checked\n", cases);
+            if (run.result) {
+                EXPECT_EQ(run.after, patched(run.before, 1000));
+                const Call c = plan.failedCall;
+                const bool retried = error == EINTR && (c == Call::Open || c == Call::Pwrite) && !persistent;
+                EXPECT_TRUE(c != Call::Fsync && c != Call::Close && (c != Call::Pwrite || retried))
+                    << "a failed " << callName(c) << " was reported as success";
+            } else if (!plan.wrote) {
+                EXPECT_EQ(run.after, run.before);
+            }
+            return true;
+        });
 }
 
 struct FaultCase {

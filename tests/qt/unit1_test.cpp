@@ -355,13 +355,7 @@ void Unit1Test::everyRoadToFixWritesWhatTheFieldShowsAndConfirms()
         QWidget* focusAtFix = nullptr;
         hoardwright::testing::onNextModal([&](QWidget* box) {
             focusAtFix = form.focusWidget();
-            if (auto* message = qobject_cast<QMessageBox*>(box)) {
-                seen.shown = true;
-                seen.title = message->windowTitle();
-                seen.text = message->text();
-                seen.icon = message->icon();
-                seen.buttons = message->standardButtons();
-            }
+            hoardwright::testing::recordBox(box, seen);
         });
         if (road == QStringLiteral("mouse click")) {
             QTest::mouseClick(fix, Qt::LeftButton);

@@ -6,7 +6,9 @@
 // on. Each system's test wraps its own calls around it and sets its own
 // error code (errno, SetLastError) when a call is to fail.
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace hoardwright::testing {
@@ -49,5 +51,32 @@ struct FaultPlan {
         return n;
     }
 };
+
+// Every failure point in turn: call n fails with each error, once and then
+// from then on, for n = 1, 2, ... until a run in which nothing was made to
+// fail. run(n, persistent, error) makes one run and returns whether a call
+// was made to fail in it.
+template <class Error, class Run>
+void forEachFailurePoint(const std::vector<Error>& errors, Run run)
+{
+    int runs = 0;
+    for (const bool persistent : {false, true}) {
+        for (const Error error : errors) {
+            for (int n = 1;; ++n) {
+                ++runs;
+                if (!run(n, persistent, error))
+                    break;
+            }
+        }
+    }
+    std::printf("%d failure points checked\n", runs);
+}
+
+// What a run's failure was, for the test's trace.
+inline std::string failureTrace(int n, const char* call, long error, bool persistent)
+{
+    return "call " + std::to_string(n) + " (" + call + ") fails with " + std::to_string(error)
+           + (persistent ? " from then on" : " once");
+}
 
 }  // namespace hoardwright::testing

@@ -131,35 +131,28 @@ Outcome runPatch(const ScratchDir& dir, Faults faults)
 TEST(PatchFaults, EveryFailurePointIsSafe)
 {
     ScratchDir dir;
-    const DWORD errors[] = {ERROR_IO_DEVICE, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION,
-                            ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, ERROR_WRITE_PROTECT, ERROR_NOT_READY,
-                            ERROR_INVALID_FUNCTION, ERROR_NETNAME_DELETED};
-    int cases = 0;
-    for (const bool persistent : {false, true}) {
-        for (const DWORD error : errors) {
-            for (int n = 1;; ++n) {
-                Faults f;
-                f.failAt = n;
-                f.persistent = persistent;
-                f.error = error;
-                const Outcome run = runPatch(dir, f);
-                ++cases;
-                SCOPED_TRACE(std::string("call ") + std::to_string(n) + " (" + callName(plan.failedCall)
-                             + ") fails with " + std::to_string(error) + (persistent ? " from then on" : " once"));
-                EXPECT_EQ(std::count(plan.seen.begin(), plan.seen.end(), Call::Close), plan.opened ? 1 : 0);
-                if (!plan.injected) {
-                    EXPECT_TRUE(run.result);  // past the last call: nothing failed
-                    EXPECT_EQ(run.after, patched(run.before, 0xE8, 0x03));
-                    break;
-                }
-                EXPECT_FALSE(run.result) << "a failed " << callName(plan.failedCall) << " was reported as success";
-                if (!plan.wrote) {
-                    EXPECT_EQ(run.after, run.before);
-                }
+    testing::forEachFailurePoint<DWORD>(
+        {ERROR_IO_DEVICE, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_DISK_FULL,
+         ERROR_HANDLE_DISK_FULL, ERROR_WRITE_PROTECT, ERROR_NOT_READY, ERROR_INVALID_FUNCTION, ERROR_NETNAME_DELETED},
+        [&](int n, bool persistent, DWORD error) {
+            Faults f;
+            f.failAt = n;
+            f.persistent = persistent;
+            f.error = error;
+            const Outcome run = runPatch(dir, f);
+            SCOPED_TRACE(testing::failureTrace(n, callName(plan.failedCall), static_cast<long>(error), persistent));
+            EXPECT_EQ(plan.calls(Call::Close), plan.opened ? 1 : 0);
+            if (!plan.injected) {
+                EXPECT_TRUE(run.result);  // past the last call: nothing failed
+                EXPECT_EQ(run.after, patched(run.before, 0xE8, 0x03));
+                return false;
             }
-        }
-    }
-    std::printf("%d failure points checked\n", cases);
+            EXPECT_FALSE(run.result) << "a failed " << callName(plan.failedCall) << " was reported as success";
+            if (!plan.wrote) {
+                EXPECT_EQ(run.after, run.before);
+            }
+            return true;
+        });
 }
 
 struct FaultCase {
