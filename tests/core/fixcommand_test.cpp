@@ -77,10 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"sync_failed", PatchError::SyncFailed, 5, "Input/output error", "/saves/darkomen.sav",
                     "The disk reported an error while saving /saves/darkomen.sav (Input/output error)."
                     " The gold may not have been saved."},
-        MessageCase{"close_failed", PatchError::CloseFailed, 64, "The specified network name is no longer available",
+        MessageCase{"close_failed", PatchError::CloseFailed, 112, "There is not enough space on the disk",
                     "\\\\server\\games\\DARKOMEN.SAV",
-                    "The disk reported an error while saving \\\\server\\games\\DARKOMEN.SAV (The specified network name"
-                    " is no longer available). The gold may not have been saved."},
+                    "The disk reported an error while saving \\\\server\\games\\DARKOMEN.SAV (There is not enough space"
+                    " on the disk). The gold may not have been saved."},
         // A reason is only given for a code, and a code the system has no
         // words for still reads as a sentence.
         MessageCase{"no_code_no_reason", PatchError::OpenFailed, 0, "Success", "/saves/darkomen.sav",
