@@ -282,6 +282,29 @@ TEST_F(FormTest, ArrowsAreFifteenPixelsWideInsideTheFieldsRightEnd)
     EXPECT_LE(std::abs((up.bottom - up.top) - (down.bottom - down.top)), 1);
 }
 
+// With a larger text (a higher resolution), the arrows grow with it as every
+// other size of the form does.
+TEST_F(FormTest, ArrowsScaleWithTheFieldsText)
+{
+    const HFONT layoutFont = reinterpret_cast<HFONT>(SendMessageW(field(), WM_GETFONT, 0, 0));
+    const Font large(CreateFontW(-24, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+    SendMessageW(field(), WM_SETFONT, reinterpret_cast<WPARAM>(large.get()), FALSE);
+    TEXTMETRICW metrics {};
+    {
+        const WindowDC dc(field());
+        const Selected selected(dc.get(), large.get());
+        GetTextMetricsW(dc.get(), &metrics);
+    }
+    RECT up;
+    GetWindowRect(form->CSpinEdit1->upArrow(), &up);
+    const int width = up.right - up.left;
+    SendMessageW(field(), WM_SETFONT, reinterpret_cast<WPARAM>(layoutFont), FALSE);
+    EXPECT_GT(metrics.tmHeight, 13);
+    EXPECT_EQ(width, goldfield::arrowWidth(metrics.tmHeight));
+    EXPECT_GT(width, 15);
+}
+
 TEST_F(FormTest, TabCyclesFixExitChooseFileFieldAndEnteringTheFieldSelectsIt)
 {
     EXPECT_EQ(GetFocus(), form->Button1) << "Fix has the focus at start";
