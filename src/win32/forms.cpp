@@ -5,6 +5,8 @@
 #include "text.h"
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
 #include <stdexcept>
 
 namespace hoardwright::win32 {
@@ -206,9 +208,21 @@ SIZE TForm::frameSizeFor(SIZE client) const
 void TForm::layOut(int dpi)
 {
     dpi_ = dpi;
-    // The fonts in use until now go once the controls have their new ones.
+    // The fonts in use until now go once the controls have their new ones;
+    // should the layout stop half-way, some controls still use them, and
+    // they then stay with the form until it goes.
     std::vector<Font> old;
     old.swap(fonts_);
+    struct KeepOnError {
+        std::vector<Font>& old;
+        std::vector<Font>& kept;
+        const int exceptions = std::uncaught_exceptions();
+        ~KeepOnError()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                std::move(old.begin(), old.end(), std::back_inserter(kept));
+        }
+    } keepOnError {old, fonts_};
     const HFONT formFont = makeFont(-MulDiv(layout_.fontPoints, dpi, 72), layout_.fontName, DEFAULT_CHARSET);
     const int measured = textHeight(window_, formFont);
     const auto s = [measured](LONG v) { return scaled(static_cast<int>(v), measured); };
