@@ -274,6 +274,14 @@ void GoldFieldTest::typedKeysAreFilteredPasteIsNot()
         QApplication::sendEvent(w.field->editor(), &press);
     }
     QCOMPARE(w.field->text(), QStringLiteral("4"));
+    // A character beyond the Basic Multilingual Plane arrives as one key
+    // with two halves, and an invisible one is still a character: both are
+    // refused like any other.
+    for (const char* typed : {"\U0001F4B0", "\u200B", "\u00A0"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+        QApplication::sendEvent(w.field->editor(), &press);
+    }
+    QCOMPARE(w.field->text(), QStringLiteral("4"));
     QApplication::clipboard()->setText(QStringLiteral("$FF"));
     w.field->editor()->selectAll();
     QTest::keyClick(w.field->editor(), Qt::Key_V, Qt::ControlModifier);
