@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "core/fixcommand/fixcommand.h"
 #include "qt/forms/boxes.h"
 #include "qt/forms/formsetup.h"
 #include "qt/forms/opendialog.h"
@@ -14,8 +15,18 @@
 #include <QLineEdit>
 
 #include <cstring>
+#include <string_view>
 
 namespace hoardwright {
+
+namespace {
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
 
 TForm1* Form1 = nullptr;
 
@@ -26,7 +37,7 @@ TForm1::TForm1(QWidget* parent)
 {
     ui->setupUi(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    OpenDialog1->setFilter(text(fixcommand::kSaveFilter));
 
     // Enter presses the focused button, as Space does, although this window
     // is not a dialog.
@@ -57,9 +68,9 @@ void TForm1::Button1Click()
     const QString path = OpenDialog1->fileName();
     const auto result = savegame::patchGold(QFile::encodeName(path).toStdString(), amount);
     if (result)
-        forms::showMessageBox(this, QStringLiteral("DarkOmen savegame fixed!"), QStringLiteral("Fixed"));
+        forms::showMessageBox(this, text(fixcommand::kFixedText), text(fixcommand::kFixedCaption));
     else
-        forms::showErrorBox(this, QStringLiteral("Not fixed"), fixFailureMessage(result, path));
+        forms::showErrorBox(this, text(fixcommand::kNotFixedCaption), fixFailureMessage(result, path));
 }
 
 void TForm1::Button3Click()
@@ -86,42 +97,9 @@ QIcon applicationIcon()
 
 QString fixFailureMessage(const savegame::PatchResult& result, const QString& path)
 {
-    using savegame::PatchError;
     // The reason in the sentence's own language, whatever the locale says.
     const char* description = result.sysError != 0 ? strerrordesc_np(result.sysError) : nullptr;
-    const QString reason = description ? QString::fromLatin1(description) : QStringLiteral("unknown error");
-    const QString unchanged = QStringLiteral(" Nothing was changed.");
-    switch (result.error) {
-    case PatchError::None:
-        return {};
-    case PatchError::EmptyPath:
-        return QStringLiteral("No save file has been chosen yet. Press \"Choose File\" and pick your DarkOmen save first.");
-    case PatchError::NotFound:
-        return QStringLiteral("The file %1 does not exist.").arg(path) + unchanged;
-    case PatchError::NotRegularFile:
-        return QStringLiteral("%1 is not a save file: it is a folder, a device or a pipe.").arg(path) + unchanged;
-    case PatchError::TooShort:
-        return QStringLiteral("%1 is too short to be a DarkOmen save game.").arg(path) + unchanged;
-    case PatchError::ReadOnly:
-        return QStringLiteral("%1 is read-only.").arg(path) + unchanged;
-    case PatchError::AccessDenied:
-        return QStringLiteral("You are not allowed to change %1 (%2).").arg(path, reason) + unchanged;
-    case PatchError::InUse:
-        return QStringLiteral("%1 is in use by another program. Close the game and try again.").arg(path) + unchanged;
-    case PatchError::FileChanged:
-        return QStringLiteral("%1 was replaced by another file while it was being opened. Try again.").arg(path)
-            + unchanged;
-    case PatchError::OpenFailed:
-        return QStringLiteral("%1 could not be opened (%2).").arg(path, reason) + unchanged;
-    case PatchError::WriteFailed:
-        return QStringLiteral("The gold could not be written to %1 (%2). The disk may be full or failing.")
-            .arg(path, reason);
-    case PatchError::SyncFailed:
-    case PatchError::CloseFailed:
-        return QStringLiteral("The disk reported an error while saving %1 (%2). The gold may not have been saved.")
-            .arg(path, reason);
-    }
-    return {};
+    return text(fixcommand::failureMessage(result, path.toStdString(), description ? description : ""));
 }
 
 }  // namespace hoardwright

@@ -1,6 +1,7 @@
 #include "TCSpinEdit.h"
 
-#include "core/goldfield/goldvalue.h"
+#include "handles.h"
+#include "text.h"
 
 #include <stdexcept>
 
@@ -15,26 +16,6 @@ constexpr UINT_PTR kRepeatTimer = 1;
 WNDPROC editProc = nullptr;  // the system's edit control
 int editExtra = 0;           // its window bytes; ours follow them
 HINSTANCE moduleInstance = nullptr;
-
-std::string narrow(const std::wstring& text)
-{
-    // Only ASCII can be part of a number; anything else makes it invalid.
-    std::string out;
-    out.reserve(text.size());
-    for (const wchar_t c : text)
-        out += c < 0x80 ? static_cast<char>(c) : '\x7F';
-    return out;
-}
-
-std::wstring wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-bool acceptedWhileTyping(wchar_t c)
-{
-    return (c >= L'0' && c <= L'9') || c == L'+' || c == L'-';
-}
 
 // One arrow of the pair: a small bevelled button with a black triangle. It
 // never takes the focus; pressing it moves the focus into the edit. It
@@ -55,7 +36,7 @@ struct SpinArrow {
         SetCapture(self);
         pressed = over = true;
         repeating = false;
-        SetTimer(self, kRepeatTimer, TCSpinEdit::kRepeatDelayMs, nullptr);
+        SetTimer(self, kRepeatTimer, goldfield::kRepeatDelayMs, nullptr);
         InvalidateRect(self, nullptr, FALSE);
     }
 
@@ -100,7 +81,7 @@ struct SpinArrow {
             return;
         if (!repeating) {
             repeating = true;
-            SetTimer(self, kRepeatTimer, TCSpinEdit::kRepeatIntervalMs, nullptr);
+            SetTimer(self, kRepeatTimer, goldfield::kRepeatIntervalMs, nullptr);
         }
         if (over)
             step();
@@ -291,17 +272,23 @@ void TCSpinEdit::createArrows()
     placeArrows();
 }
 
+int TCSpinEdit::textHeight() const
+{
+    const WindowDC dc(edit_);
+    const Selected selected(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(edit_, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics {};
+    GetTextMetricsW(dc.get(), &metrics);
+    return metrics.tmHeight;
+}
+
 int TCSpinEdit::neededHeight() const
 {
-    const HDC dc = GetDC(edit_);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit_, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(edit_, dc);
-    // The text's height plus the edit's frame and margins: 22 pixels for a
-    // 13-pixel text.
-    return metrics.tmHeight + 9;
+    return goldfield::neededHeight(textHeight());
+}
+
+int TCSpinEdit::arrowWidth() const
+{
+    return goldfield::arrowWidth(textHeight());
 }
 
 void TCSpinEdit::placeArrows()
@@ -310,7 +297,7 @@ void TCSpinEdit::placeArrows()
         return;
     RECT client;
     GetClientRect(edit_, &client);
-    const int width = MulDiv(kArrowWidth, neededHeight(), 22);
+    const int width = arrowWidth();
     const int x = client.right - width;
     const int half = client.bottom / 2;
     MoveWindow(up_, x, 0, width, half, TRUE);
@@ -323,7 +310,7 @@ LRESULT TCSpinEdit::onSetFont(UINT message, WPARAM wParam, LPARAM lParam)
     // The text stops short of the arrows.
     const DWORD margins = static_cast<DWORD>(inherited(EM_GETMARGINS, 0, 0));
     inherited(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
-              MAKELPARAM(LOWORD(margins), MulDiv(kArrowWidth, neededHeight(), 22) + 1));
+              MAKELPARAM(LOWORD(margins), arrowWidth() + 1));
     placeArrows();
     return result;
 }
@@ -333,8 +320,7 @@ LRESULT TCSpinEdit::onChar(UINT message, WPARAM wParam, LPARAM lParam)
     // Digits and signs are typed; control characters (Backspace and the
     // Ctrl shortcuts, paste among them) pass. Pasted text is not filtered:
     // whatever ends up here, the value rules decide.
-    const auto c = static_cast<wchar_t>(wParam);
-    if (c < 0x20 || c == 0x7F || acceptedWhileTyping(c))
+    if (goldfield::typedKey(static_cast<char32_t>(wParam)) == goldfield::TypedKey::Edit)
         return inherited(message, wParam, lParam);
     MessageBeep(MB_OK);
     return 0;
@@ -367,16 +353,16 @@ void TCSpinEdit::setProperty(const std::wstring& name, const std::wstring& value
     const auto number = [&] { return std::stoi(value); };
     const auto flag = [&] { return value == L"True" || value == L"true" || value == L"1"; };
     if (name == L"MinValue")
-        MinValue = number();
+        Rules.minValue = number();
     else if (name == L"MaxValue")
-        MaxValue = number();
+        Rules.maxValue = number();
     else if (name == L"Increment")
-        Increment = number();
+        Rules.increment = number();
     else if (name == L"AutoSelect")
         AutoSelect = flag();
     else if (name == L"EditorEnabled" || name == L"ReadOnly") {
-        (name == L"ReadOnly" ? ReadOnly : EditorEnabled) = flag();
-        inherited(EM_SETREADONLY, ReadOnly || !EditorEnabled, 0);
+        (name == L"ReadOnly" ? Rules.readOnly : EditorEnabled) = flag();
+        inherited(EM_SETREADONLY, Rules.readOnly || !EditorEnabled, 0);
     }
 }
 
@@ -399,42 +385,43 @@ void TCSpinEdit::setText(const std::wstring& text)
 
 int TCSpinEdit::Value()
 {
-    const auto parsed = goldfield::parseValue(narrow(text()));
-    if (!parsed) {
-        setText(wide(goldfield::formatValue(MinValue)));
-        return MinValue;
-    }
-    return *parsed;
+    const auto read = Rules.read(utf8(text()));
+    showText(read.reset);
+    return read.value;
+}
+
+void TCSpinEdit::showText(const std::optional<std::string>& shown)
+{
+    if (shown)
+        setText(utf16(*shown));
 }
 
 void TCSpinEdit::setValue(int value)
 {
-    setText(wide(goldfield::formatValue(goldfield::limitValue(value, MinValue, MaxValue))));
+    showText(Rules.set(utf8(text()), value));
 }
 
 void TCSpinEdit::stepUp()
 {
-    step(Increment);
+    step(+1);
 }
 
 void TCSpinEdit::stepDown()
 {
-    step(-std::int64_t {Increment});
+    step(-1);
 }
 
-void TCSpinEdit::step(std::int64_t delta)
+void TCSpinEdit::step(int direction)
 {
-    if (ReadOnly) {
+    const auto stepped = Rules.step(utf8(text()), direction);
+    if (stepped.beep)
         MessageBeep(MB_OK);
-        return;
-    }
-    setText(wide(goldfield::formatValue(goldfield::stepValue(Value(), delta, MinValue, MaxValue))));
+    showText(stepped.text);
 }
 
 void TCSpinEdit::leave()
 {
-    if (const auto shown = goldfield::leaveText(narrow(text()), MinValue, MaxValue))
-        setText(wide(*shown));
+    showText(Rules.leave(utf8(text())));
 }
 
 }  // namespace hoardwright::win32

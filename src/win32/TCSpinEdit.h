@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/goldfield/spinrules.h"
+
 #include <windows.h>
 
-#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace hoardwright::win32 {
@@ -11,12 +13,9 @@ namespace hoardwright::win32 {
 // inside it at its right-hand end. It is the system's edit control under a
 // class name of its own ("TCSpinEdit", so a stored layout can name it),
 // and it owns its text: what the player types stays as typed until the
-// value rules (goldfield/goldvalue.h) say otherwise.
+// field's rules (core/goldfield/spinrules.h) say otherwise.
 class TCSpinEdit {
 public:
-    static constexpr int kArrowWidth = 15;
-    static constexpr UINT kRepeatDelayMs = 400;
-    static constexpr UINT kRepeatIntervalMs = 100;
 
     // Registers the field's window class and its arrows' once per process.
     static void registerClasses(HINSTANCE instance);
@@ -27,13 +26,10 @@ public:
     HWND upArrow() const { return up_; }
     HWND downArrow() const { return down_; }
 
-    // The bounds and step are plain settings: changing them leaves the
-    // text alone.
-    int MinValue = 0;
-    int MaxValue = 0;
-    int Increment = 1;
+    // The bounds, step and read-only setting are plain values: changing
+    // them leaves the text alone.
+    goldfield::SpinRules Rules;
     bool EditorEnabled = true;
-    bool ReadOnly = false;
     bool AutoSelect = true;
 
     // A setting from a stored layout, by name; unknown names are ignored.
@@ -59,13 +55,18 @@ public:
 
     // The least height the field's font needs.
     int neededHeight() const;
+    // The arrow pair's width for the field's font.
+    int arrowWidth() const;
 
 private:
     friend struct SpinProcs;
     explicit TCSpinEdit(HWND edit);
     ~TCSpinEdit();
 
-    void step(std::int64_t delta);
+    void step(int direction);
+    // Shows the text the rules decided on, if any.
+    void showText(const std::optional<std::string>& shown);
+    int textHeight() const;
     void createArrows();
     void placeArrows();
     // The edit's own handling of a message: the system's edit control.

@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
 #include "boxes.h"
+#include "core/fixcommand/fixcommand.h"
 #include "resource.h"
+#include "text.h"
 
 namespace hoardwright::win32 {
 
@@ -19,7 +21,7 @@ TForm1::TForm1()
     , Label3(control(IDC_LABEL3))
     , Label4(control(IDC_LABEL4))
 {
-    OpenDialog1.Filter = L"Darkomen|darkomen.*";
+    OpenDialog1.Filter = utf16(fixcommand::kSaveFilter);
 }
 
 void TForm1::onClick(int id)
@@ -47,9 +49,9 @@ void TForm1::Button1Click()
     const std::wstring path = OpenDialog1.FileName;
     const auto result = savegame::patchGold(path, amount);
     if (result)
-        showMessageBox(handle(), L"DarkOmen savegame fixed!", L"Fixed");
+        showMessageBox(handle(), utf16(fixcommand::kFixedText), utf16(fixcommand::kFixedCaption));
     else
-        showErrorBox(handle(), L"Not fixed", fixFailureMessage(result, path));
+        showErrorBox(handle(), utf16(fixcommand::kNotFixedCaption), fixFailureMessage(result, path));
 }
 
 void TForm1::Button3Click()
@@ -70,6 +72,8 @@ std::wstring systemErrorText(int code)
         LocalFree(buffer);
         return text;
     };
+    if (code == 0)
+        return {};
     std::wstring text = lookUp(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     if (text.empty())
         text = lookUp(0);
@@ -80,38 +84,7 @@ std::wstring systemErrorText(int code)
 
 std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path)
 {
-    using savegame::PatchError;
-    const std::wstring reason = systemErrorText(result.sysError);
-    const std::wstring unchanged = L" Nothing was changed.";
-    switch (result.error) {
-    case PatchError::None:
-        return {};
-    case PatchError::EmptyPath:
-        return L"No save file has been chosen yet. Press \"Choose File\" and pick your DarkOmen save first.";
-    case PatchError::NotFound:
-        return L"The file " + path + L" does not exist." + unchanged;
-    case PatchError::NotRegularFile:
-        return path + L" is not a save file: it is a folder, a device or a pipe." + unchanged;
-    case PatchError::TooShort:
-        return path + L" is too short to be a DarkOmen save game." + unchanged;
-    case PatchError::ReadOnly:
-        return path + L" is read-only." + unchanged;
-    case PatchError::AccessDenied:
-        return L"You are not allowed to change " + path + L" (" + reason + L")." + unchanged;
-    case PatchError::InUse:
-        return path + L" is in use by another program. Close the game and try again." + unchanged;
-    case PatchError::FileChanged:
-        return path + L" was replaced by another file while it was being opened. Try again." + unchanged;
-    case PatchError::OpenFailed:
-        return path + L" could not be opened (" + reason + L")." + unchanged;
-    case PatchError::WriteFailed:
-        return L"The gold could not be written to " + path + L" (" + reason + L"). The disk may be full or failing.";
-    case PatchError::SyncFailed:
-    case PatchError::CloseFailed:
-        return L"The disk reported an error while saving " + path + L" (" + reason
-               + L"). The gold may not have been saved.";
-    }
-    return {};
+    return utf16(fixcommand::failureMessage(result, utf8(path), utf8(systemErrorText(result.sysError))));
 }
 
 }  // namespace hoardwright::win32

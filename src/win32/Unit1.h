@@ -40,12 +40,12 @@ protected:
 // The one main window of the program, set when the application makes it.
 extern TForm1* Form1;
 
-// What the player is told when "Fix" could not write the gold: the same
-// words as the Linux program, the system's reason in English.
+// What the player is told when "Fix" could not write the gold (the core's
+// sentence), with Windows' reason in English.
 std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path);
 
 // The system's text for an error code, in English where the system has it,
-// without the closing full stop.
+// without the closing full stop; empty for no error (0).
 std::wstring systemErrorText(int code);
 
 }  // namespace hoardwright::win32

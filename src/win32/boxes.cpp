@@ -1,12 +1,13 @@
 #include "boxes.h"
 
+#include "core/forms/formrules.h"
+#include "text.h"
+
 namespace hoardwright::win32 {
 
 std::wstring errorBoxText(const std::wstring& message)
 {
-    if (message.empty() || message.back() <= L'.')
-        return message;
-    return message + L'.';
+    return utf16(forms::errorBoxText(utf8(message)));
 }
 
 void showErrorBox(HWND owner, const std::wstring& caption, const std::wstring& message)

@@ -6,9 +6,7 @@
 
 namespace hoardwright::win32 {
 
-// An error text as the error box shows it: a full stop is added unless the
-// text is empty or already ends in a character at or below "." (a space,
-// "." itself, or punctuation from "!" to "-").
+// An error text as the error box shows it (the core's rule).
 std::wstring errorBoxText(const std::wstring& message);
 
 // A modal box with a stop icon and an OK button; the owner is disabled

@@ -2,9 +2,11 @@
 
 #include "TCSpinEdit.h"
 #include "application.h"
+#include "text.h"
 
 #include <algorithm>
-#include <cwctype>
+#include <exception>
+#include <iterator>
 #include <stdexcept>
 
 namespace hoardwright::win32 {
@@ -24,9 +26,8 @@ UINT dpiForWindow(HWND window)
     if (fn)
         if (const UINT dpi = fn(window))
             return dpi;
-    const HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
+    const WindowDC screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
@@ -40,12 +41,10 @@ BOOL adjustWindowRect(RECT* rect, DWORD style, DWORD exStyle, UINT dpi)
 
 int textHeight(HWND window, HFONT font)
 {
-    const HDC dc = GetDC(window);
-    const HGDIOBJ old = SelectObject(dc, font);
+    const WindowDC dc(window);
+    const Selected selected(dc.get(), font);
     TEXTMETRICW metrics {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
+    GetTextMetricsW(dc.get(), &metrics);
     return metrics.tmHeight;
 }
 
@@ -71,32 +70,27 @@ BYTE charsetNamed(const std::wstring& name)
 void sizeLabel(HWND label)
 {
     const std::wstring text = windowText(label);
-    const HDC dc = GetDC(label);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
     RECT needed {0, 0, 0, 0};
-    const bool literal = (GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX) != 0;
-    DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &needed,
-              DT_CALCRECT | DT_SINGLELINE | DT_LEFT | (literal ? DT_NOPREFIX : 0));
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
+    {
+        const WindowDC dc(label);
+        const Selected selected(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+        const bool literal = (GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX) != 0;
+        DrawTextW(dc.get(), text.empty() ? L" " : text.c_str(), -1, &needed,
+                  DT_CALCRECT | DT_SINGLELINE | DT_LEFT | (literal ? DT_NOPREFIX : 0));
+    }
     const int width = text.empty() ? 0 : needed.right;
     SetWindowPos(label, nullptr, 0, 0, width, needed.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
 
-int scaled(int value, int measured, int designed)
-{
-    // Rounded to the nearest pixel, halves away from zero.
-    const long long num = static_cast<long long>(value) * measured;
-    return static_cast<int>((num >= 0 ? num + designed / 2 : num - designed / 2) / designed);
-}
-
 POINT centredPosition(const RECT& screen, SIZE window)
 {
-    const LONG width = screen.right - screen.left;
-    const LONG height = screen.bottom - screen.top;
-    return {screen.left + std::max(0L, (width - window.cx) / 2), screen.top + std::max(0L, (height - window.cy) / 2)};
+    const forms::Point at
+        = forms::centredPosition({static_cast<int>(screen.left), static_cast<int>(screen.top),
+                                  static_cast<int>(screen.right - screen.left), static_cast<int>(screen.bottom - screen.top)},
+                                 {static_cast<int>(window.cx), static_cast<int>(window.cy)});
+    return {at.x, at.y};
 }
 
 RECT primaryScreen()
@@ -110,12 +104,13 @@ RECT primaryScreen()
 
 std::wstring applicationTitle(const std::wstring& programPath)
 {
-    const auto slash = programPath.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? programPath : programPath.substr(slash + 1);
-    name = name.substr(0, name.find(L'.'));
-    for (std::size_t i = 1; i < name.size(); ++i)
-        name[i] = static_cast<wchar_t>(std::towlower(name[i]));
-    return name;
+    const auto lowerCase = [](std::string_view text) {
+        std::wstring wide = utf16(text);
+        if (!wide.empty())
+            CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+        return utf8(wide);
+    };
+    return utf16(forms::applicationTitle(utf8(programPath), lowerCase));
 }
 
 std::wstring windowText(HWND window)
@@ -138,43 +133,41 @@ void TForm::registerClass(HINSTANCE instance)
 {
     if (moduleInstance)
         return;
-    moduleInstance = instance;
+    Icon icon(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR)));
+    Icon smallIcon(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
     WNDCLASSEXW form {};
     form.cbSize = sizeof form;
     form.lpfnWndProc = windowProc;
     form.hInstance = instance;
-    form.hIcon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                               GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    form.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    form.hIcon = icon.get();
+    form.hIconSm = smallIcon.get();
     form.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     form.lpszClassName = kFormClass;
     if (!RegisterClassExW(&form))
         throw std::runtime_error("The form's window class cannot be registered");
+    // The class keeps its icons for the rest of the process.
+    icon.release();
+    smallIcon.release();
+    moduleInstance = instance;
 }
 
 TForm::TForm(const wchar_t* layoutName)
     : layout_(loadFormLayout(moduleInstance, layoutName))
 {
     const DWORD style = (layout_.style & ~(DS_SETFONT | DS_SHELLFONT | DS_MODALFRAME | WS_VISIBLE)) | WS_CLIPCHILDREN;
-    window_ = CreateWindowExW(layout_.exStyle | WS_EX_CONTROLPARENT, kFormClass, layout_.caption.c_str(), style,
-                              CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, moduleInstance, this);
-    if (!window_)
+    // The window procedure takes the window as it is made (WM_NCCREATE), so
+    // that its first messages find it.
+    if (!CreateWindowExW(layout_.exStyle | WS_EX_CONTROLPARENT, kFormClass, layout_.caption.c_str(), style,
+                         CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, moduleInstance, this))
         throw std::runtime_error("The form's window cannot be made");
     createControls();
     layOut(static_cast<int>(dpiForWindow(window_)));
 }
 
-TForm::~TForm()
-{
-    if (window_ && IsWindow(window_)) {
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
-    }
-    for (const HFONT font : fonts_)
-        DeleteObject(font);
-}
+TForm::~TForm() = default;
 
 void TForm::createControls()
 {
@@ -193,10 +186,12 @@ void TForm::createControls()
 
 HFONT TForm::makeFont(int pixelHeight, const std::wstring& name, BYTE charset)
 {
-    const HFONT font = CreateFontW(pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, name.c_str());
-    fonts_.push_back(font);
-    return font;
+    Font font(CreateFontW(pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, name.c_str()));
+    if (!font)
+        throw std::runtime_error("A font of the form cannot be made");
+    fonts_.push_back(std::move(font));
+    return fonts_.back().get();
 }
 
 SIZE TForm::frameSizeFor(SIZE client) const
@@ -213,8 +208,21 @@ SIZE TForm::frameSizeFor(SIZE client) const
 void TForm::layOut(int dpi)
 {
     dpi_ = dpi;
-    std::vector<HFONT> old;
+    // The fonts in use until now go once the controls have their new ones;
+    // should the layout stop half-way, some controls still use them, and
+    // they then stay with the form until it goes.
+    std::vector<Font> old;
     old.swap(fonts_);
+    struct KeepOnError {
+        std::vector<Font>& old;
+        std::vector<Font>& kept;
+        const int exceptions = std::uncaught_exceptions();
+        ~KeepOnError()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                std::move(old.begin(), old.end(), std::back_inserter(kept));
+        }
+    } keepOnError {old, fonts_};
     const HFONT formFont = makeFont(-MulDiv(layout_.fontPoints, dpi, 72), layout_.fontName, DEFAULT_CHARSET);
     const int measured = textHeight(window_, formFont);
     const auto s = [measured](LONG v) { return scaled(static_cast<int>(v), measured); };
@@ -237,8 +245,6 @@ void TForm::layOut(int dpi)
     const SIZE frame = frameSizeFor({s(layout_.clientSize.cx), s(layout_.clientSize.cy)});
     SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window_, nullptr, TRUE);
-    for (const HFONT font : old)
-        DeleteObject(font);
 }
 
 void TForm::show()
@@ -311,11 +317,20 @@ LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPA
     if (message == WM_NCCREATE) {
         auto* form = static_cast<TForm*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->window_ = window;
+        form->ownedWindow_.reset(window);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form)
         return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        // Destroyed by the system (closed, or a failed creation): there is
+        // nothing left to own.
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->ownedWindow_.release();
+        form->window_ = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
     // The one place where an error raised while a message is handled is
     // caught: it is shown, and the program goes on.
     try {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/forms/formrules.h"
 #include "formlayout.h"
+#include "handles.h"
 
 #include <windows.h>
 
@@ -13,21 +15,16 @@
 // screen, and the keyboard rules of a form.
 namespace hoardwright::win32 {
 
-// The text height the layout was designed with.
-inline constexpr int kDesignTextHeight = 13;
+using forms::scaled;
 
-// value * measured / designed, rounded to the nearest pixel.
-int scaled(int value, int measured, int designed = kDesignTextHeight);
-
-// Where a window of the given size goes to be centred on the screen, never
-// above or left of its top-left corner.
+// Where a window of the given size goes to be centred on the screen (the
+// core's rule on Windows' rectangles).
 POINT centredPosition(const RECT& screen, SIZE window);
 
 // The whole primary screen, not the part left free by the task bar.
 RECT primaryScreen();
 
-// The program's title: the program file's name without its folder, cut at
-// its first ".", every character after the first lower-cased.
+// The program's title (the core's rule), lower-cased as Windows does.
 std::wstring applicationTitle(const std::wstring& programPath);
 
 std::wstring windowText(HWND window);
@@ -84,11 +81,15 @@ private:
     void onDpiChanged(int dpi, const RECT& suggested);
 
     FormLayout layout_;
-    HWND window_ = nullptr;
+    // The fonts outlive the window and its controls that use them; the
+    // window goes first, its controls with it, even when the form is left
+    // half-built by an error.
+    std::vector<Font> fonts_;
+    ObjectWindow ownedWindow_;
+    HWND window_ = nullptr;  // the owned window while it exists
     HWND lastFocus_ = nullptr;
     bool mainForm_ = false;
     int dpi_ = 96;
-    std::vector<HFONT> fonts_;
 };
 
 }  // namespace hoardwright::win32

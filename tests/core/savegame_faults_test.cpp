@@ -3,6 +3,7 @@
 // from then on, for every N until the patch gets through.
 
 #include "core/savegame/patchsteps_linux.h"
+#include "support/faultplan.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
@@ -41,38 +42,21 @@ const char* callName(Call c)
 
 // The plan for one run: which calls fail and how. Calls are counted from 1
 // in the order the patch makes them.
-struct Faults {
-    int failAt = 0;          // 0: nothing fails
-    bool persistent = false; // every call from failAt on fails
+struct Faults : testing::FaultPlan<Call> {
     int error = EIO;
-    std::function<bool(Call, long)> only;  // restricts which calls count
-    int shortWriteAt = 0;    // pwrite call that writes a single byte
+    int shortWriteAt = 0;  // pwrite call that writes a single byte
     std::function<void()> beforeOpen;
-
-    int count = 0;
     int pwrites = 0;
-    bool wrote = false;
-    std::vector<Call> seen;
-    Call failedCall = Call::Stat;
-    bool injected = false;
 };
 
 Faults plan;
 
 bool shouldFail(Call c, long arg = 0)
 {
-    plan.seen.push_back(c);
-    if (plan.only && !plan.only(c, arg))
+    if (!plan.fails(c, arg))
         return false;
-    ++plan.count;
-    const bool fail = plan.failAt > 0 && (plan.count == plan.failAt || (plan.persistent && plan.count > plan.failAt));
-    if (fail) {
-        if (!plan.injected)
-            plan.failedCall = c;
-        plan.injected = true;
-        errno = plan.error;
-    }
-    return fail;
+    errno = plan.error;
+    return true;
 }
 
 struct FaultyCalls {
@@ -143,36 +127,29 @@ std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::int32_t 
 TEST(PatchFaults, EveryFailurePointIsSafe)
 {
     ScratchDir dir;
-    const int errors[] = {EIO, EINTR, EAGAIN, EACCES, EINVAL, ENOSPC, EDQUOT, ENOLCK, EPERM};
-    int cases = 0;
-    for (const bool persistent : {false, true}) {
-        for (const int error : errors) {
-            for (int n = 1;; ++n) {
-                Faults f;
-                f.failAt = n;
-                f.persistent = persistent;
-                f.error = error;
-                const Outcome run = runPatch(dir, f);
-                ++cases;
-                SCOPED_TRACE(std::string("call ") + std::to_string(n) + " (" + callName(plan.failedCall) + ") fails with "
-                             + std::to_string(error) + (persistent ? " from then on" : " once"));
-                if (!plan.injected) {
-                    EXPECT_TRUE(run.result);  // past the last call: nothing failed
-                    break;
-                }
-                if (run.result) {
-                    EXPECT_EQ(run.after, patched(run.before, 1000));
-                    const Call c = plan.failedCall;
-                    const bool retried = error == EINTR && (c == Call::Open || c == Call::Pwrite) && !persistent;
-                    EXPECT_TRUE(c != Call::Fsync && c != Call::Close && (c != Call::Pwrite || retried))
-                        << "a failed " << callName(c) << " was reported as success";
-                } else if (!plan.wrote) {
-                    EXPECT_EQ(run.after, run.before);
-                }
+    testing::forEachFailurePoint<int>(
+        {EIO, EINTR, EAGAIN, EACCES, EINVAL, ENOSPC, EDQUOT, ENOLCK, EPERM}, [&](int n, bool persistent, int error) {
+            Faults f;
+            f.failAt = n;
+            f.persistent = persistent;
+            f.error = error;
+            const Outcome run = runPatch(dir, f);
+            SCOPED_TRACE(testing::failureTrace(n, callName(plan.failedCall), error, persistent));
+            if (!plan.injected) {
+                EXPECT_TRUE(run.result);  // past the last call: nothing failed
+                return false;
             }
-        }
-    }
-    std::printf("%d failure points checked\n", cases);
+            if (run.result) {
+                EXPECT_EQ(run.after, patched(run.before, 1000));
+                const Call c = plan.failedCall;
+                const bool retried = error == EINTR && (c == Call::Open || c == Call::Pwrite) && !persistent;
+                EXPECT_TRUE(c != Call::Fsync && c != Call::Close && (c != Call::Pwrite || retried))
+                    << "a failed " << callName(c) << " was reported as success";
+            } else if (!plan.wrote) {
+                EXPECT_EQ(run.after, run.before);
+            }
+            return true;
+        });
 }
 
 struct FaultCase {

@@ -21,85 +21,6 @@ using testing::patternBytes;
 using testing::readFile;
 using testing::writeFile;
 
-struct EncodeCase {
-    const char* name;
-    std::int32_t amount;
-    std::uint8_t low, high;
-};
-
-class EncodeGold : public ::testing::TestWithParam<EncodeCase> {};
-
-TEST_P(EncodeGold, StoresLowSixteenBitsLowByteFirst)
-{
-    const auto& c = GetParam();
-    ScratchDir dir;
-    const auto save = dir / "darkomen.sav";
-    const auto before = patternBytes(1024);
-    writeFile(save, before);
-
-    ASSERT_TRUE(patchGold(save.string(), c.amount));
-
-    auto expected = before;
-    expected[652] = c.low;
-    expected[653] = c.high;
-    EXPECT_EQ(readFile(save), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Amounts, EncodeGold,
-                         ::testing::Values(EncodeCase{"zero", 0, 0x00, 0x00}, EncodeCase{"byte_max", 255, 0xFF, 0x00},
-                                           EncodeCase{"thousand", 1000, 0xE8, 0x03},
-                                           EncodeCase{"field_max", 65535, 0xFF, 0xFF},
-                                           EncodeCase{"beyond_field_keeps_low_bits", 65536 + 0x1234, 0x34, 0x12},
-                                           EncodeCase{"minus_one", -1, 0xFF, 0xFF}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct SizeCase {
-    const char* name;
-    std::size_t size;
-    std::size_t sizeAfter;
-};
-
-class PatchSizes : public ::testing::TestWithParam<SizeCase> {};
-
-TEST_P(PatchSizes, ChangesOnlyTheGoldField)
-{
-    const auto& c = GetParam();
-    ScratchDir dir;
-    const auto save = dir / "darkomen.001";
-    const auto before = patternBytes(c.size);
-    writeFile(save, before);
-
-    ASSERT_TRUE(patchGold(save.string(), 1000));
-
-    const auto after = readFile(save);
-    ASSERT_EQ(after.size(), c.sizeAfter);
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        if (i == 652)
-            EXPECT_EQ(after[i], 0xE8);
-        else if (i == 653)
-            EXPECT_EQ(after[i], 0x03);
-        else
-            EXPECT_EQ(after[i], before[i]) << "byte " << i;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, PatchSizes,
-                         ::testing::Values(SizeCase{"exactly_652_grows_to_654", 652, 654},
-                                           SizeCase{"653_grows_to_654", 653, 654},
-                                           SizeCase{"exactly_654", 654, 654}, SizeCase{"typical_save", 48 * 1024, 48 * 1024}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Patch, TwiceWithTheSameAmountEqualsOnce)
-{
-    ScratchDir dir;
-    const auto save = dir / "darkomen.sav";
-    writeFile(save, patternBytes(2000));
-    ASSERT_TRUE(patchGold(save.string(), 4242));
-    const auto once = readFile(save);
-    ASSERT_TRUE(patchGold(save.string(), 4242));
-    EXPECT_EQ(readFile(save), once);
-}
-
 // A child process that keeps the save open until the test lets it go.
 class Holder {
 public:
@@ -185,43 +106,17 @@ TEST_P(PatchRefusals, ReportsWhyAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Situations, PatchRefusals,
     ::testing::Values(
-        RefusalCase{"empty_path", PatchError::EmptyPath, [](const ScratchDir&) { return std::string(); }},
-        RefusalCase{"missing_file", PatchError::NotFound,
-                    [](const ScratchDir& d) { return (d / "darkomen.002").string(); }},
-        RefusalCase{"missing_folder", PatchError::NotFound,
-                    [](const ScratchDir& d) { return (d / "nowhere" / "darkomen.sav").string(); }},
         RefusalCase{"dangling_link", PatchError::NotFound,
                     [](const ScratchDir& d) {
                         std::filesystem::create_symlink(d / "gone.sav", d / "link.sav");
                         return (d / "link.sav").string();
-                    }},
-        RefusalCase{"directory", PatchError::NotRegularFile,
-                    [](const ScratchDir& d) {
-                        std::filesystem::create_directory(d / "darkomen.dir");
-                        return (d / "darkomen.dir").string();
                     }},
         RefusalCase{"fifo_without_reader", PatchError::NotRegularFile,
                     [](const ScratchDir& d) {
                         mkfifo((d / "darkomen.fifo").c_str(), 0644);
                         return (d / "darkomen.fifo").string();
                     }},
-        RefusalCase{"dev_null", PatchError::NotRegularFile, [](const ScratchDir&) { return std::string("/dev/null"); }},
-        RefusalCase{"shorter_than_the_field", PatchError::TooShort,
-                    [](const ScratchDir& d) {
-                        writeFile(d / "short.sav", patternBytes(100));
-                        return (d / "short.sav").string();
-                    }},
-        RefusalCase{"one_byte_short", PatchError::TooShort,
-                    [](const ScratchDir& d) {
-                        writeFile(d / "short.sav", patternBytes(651));
-                        return (d / "short.sav").string();
-                    }},
-        RefusalCase{"read_only", PatchError::ReadOnly,
-                    [](const ScratchDir& d) {
-                        writeFile(d / "ro.sav", patternBytes(1024));
-                        chmod((d / "ro.sav").c_str(), 0444);
-                        return (d / "ro.sav").string();
-                    }}),
+        RefusalCase{"dev_null", PatchError::NotRegularFile, [](const ScratchDir&) { return std::string("/dev/null"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PatchWhileHeld : public ::testing::TestWithParam<Holder::Mode> {};

@@ -17,62 +17,29 @@ using hoardwright::testing::BoxSeen;
 class FormsTest : public QObject {
     Q_OBJECT
 private slots:
-    void errorBoxText_data();
-    void errorBoxText();
-    void title_data();
-    void title();
+    void errorBoxTextAndTitleFollowTheCoreRules();
     void labelShowsItsCaption_data();
     void labelShowsItsCaption();
     void cutOffCaptionIsWholeInItsToolTip();
     void labelSizesItselfAndKeepsItsLeftEdge();
     void scaling_data();
     void scaling();
-    void centring_data();
-    void centring();
     void dialogPlacement();
     void nameFiltersMatchEitherCase();
     void handlerExceptionIsShownAndLoopGoesOn();
     void abortShowsNothing();
 };
 
-void FormsTest::errorBoxText_data()
+// The rules themselves are the core's tables; here, that the Qt face
+// hands its texts over whole and lowers the title as Qt does.
+void FormsTest::errorBoxTextAndTitleFollowTheCoreRules()
 {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("empty stays empty") << "" << "";
-    QTest::newRow("letter gets a stop") << "Disk full" << "Disk full.";
-    QTest::newRow("digit gets a stop") << "Error 5" << "Error 5.";
-    QTest::newRow("slash is above the stop") << "a/" << "a/.";
-    QTest::newRow("colon is above the stop") << "Cause:" << "Cause:.";
-    QTest::newRow("full stop kept single") << "Done." << "Done.";
-    QTest::newRow("trailing space") << "Oops " << "Oops ";
-    QTest::newRow("exclamation mark") << "Oops!" << "Oops!";
-    QTest::newRow("hyphen is the last below") << "a-" << "a-";
-    QTest::newRow("non-ascii letter") << QString::fromUtf8("Café") << QString::fromUtf8("Café.");
-}
-
-void FormsTest::errorBoxText()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(forms::errorBoxText(message), shown);
-}
-
-void FormsTest::title_data()
-{
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("plain name") << "/usr/bin/hoardwright" << "hoardwright";
-    QTest::newRow("first letter kept, rest lowered") << "/opt/HoardWRIGHT" << "Hoardwright";
-    QTest::newRow("cut at the first dot") << "/x/My.Tool.exe" << "My";
-    QTest::newRow("single character") << "/x/Q" << "Q";
-}
-
-void FormsTest::title()
-{
-    QFETCH(QString, program);
-    QFETCH(QString, title);
-    QCOMPARE(forms::applicationTitle(program), title);
+    QCOMPARE(forms::errorBoxText(QString::fromUtf8("Caf\u00e9")), QString::fromUtf8("Caf\u00e9."));
+    QCOMPARE(forms::errorBoxText(QStringLiteral("Oops!")), QStringLiteral("Oops!"));
+    QCOMPARE(forms::applicationTitle(QStringLiteral("/opt/HoardWRIGHT")), QStringLiteral("Hoardwright"));
+    QCOMPARE(forms::applicationTitle(QString::fromUtf8("/x/\u00c9COLE.bin")), QString::fromUtf8("\u00c9cole"));
+    QCOMPARE(forms::applicationTitle(QString::fromUtf8("/x/A\u00c9\u00d6\u0394")), QString::fromUtf8("A\u00e9\u00f6\u03b4"));
+    QCOMPARE(forms::centredPosition(QRect(1920, 0, 1024, 768), QSize(396, 183)), QPoint(2234, 292));
 }
 
 void FormsTest::labelShowsItsCaption_data()
@@ -160,6 +127,7 @@ void FormsTest::scaling()
     fix.setGeometry(200, 144, 75, 25);
     QLabel title(&form);
     title.setProperty(forms::kPixelHeightProperty, 32);
+    form.setProperty(forms::kPixelHeightProperty, 11);
     forms::applyLayoutFonts(&form);
     QCOMPARE(title.font().pixelSize(), 32);
 
@@ -168,27 +136,10 @@ void FormsTest::scaling()
     QCOMPARE(fix.geometry(), button);
     QCOMPARE(form.size(), client);
     QCOMPARE(title.font().pixelSize(), titlePixels);
-}
-
-void FormsTest::centring_data()
-{
-    QTest::addColumn<QRect>("screen");
-    QTest::addColumn<QSize>("window");
-    QTest::addColumn<QPoint>("at");
-    QTest::newRow("middle of the screen") << QRect(0, 0, 1024, 768) << QSize(396, 183) << QPoint(314, 292);
-    QTest::newRow("odd sizes truncate") << QRect(0, 0, 1025, 769) << QSize(396, 184) << QPoint(314, 292);
-    QTest::newRow("bigger than the screen stays at its corner") << QRect(0, 0, 300, 100) << QSize(396, 183)
-                                                               << QPoint(0, 0);
-    QTest::newRow("second screen to the right") << QRect(1920, 0, 1024, 768) << QSize(396, 183)
-                                               << QPoint(2234, 292);
-}
-
-void FormsTest::centring()
-{
-    QFETCH(QRect, screen);
-    QFETCH(QSize, window);
-    QFETCH(QPoint, at);
-    QCOMPARE(forms::centredPosition(screen, window), at);
+    // The form's font was measured; scaling it too would scale twice the
+    // controls that share it.
+    QCOMPARE(form.font().pixelSize(), 11);
+    QCOMPARE(fix.font().pixelSize(), 11);
 }
 
 void FormsTest::dialogPlacement()

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 using hoardwright::goldfield::TCSpinEdit;
+namespace goldfield = hoardwright::goldfield;
 
 namespace {
 
@@ -274,6 +275,14 @@ void GoldFieldTest::typedKeysAreFilteredPasteIsNot()
         QApplication::sendEvent(w.field->editor(), &press);
     }
     QCOMPARE(w.field->text(), QStringLiteral("4"));
+    // A character beyond the Basic Multilingual Plane arrives as one key
+    // with two halves, and an invisible one is still a character: both are
+    // refused like any other.
+    for (const char* typed : {"\U0001F4B0", "\u200B", "\u00A0"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+        QApplication::sendEvent(w.field->editor(), &press);
+    }
+    QCOMPARE(w.field->text(), QStringLiteral("4"));
     QApplication::clipboard()->setText(QStringLiteral("$FF"));
     w.field->editor()->selectAll();
     QTest::keyClick(w.field->editor(), Qt::Key_V, Qt::ControlModifier);
@@ -309,14 +318,25 @@ void GoldFieldTest::neverShorterThanItsFont()
 void GoldFieldTest::arrowsSitInsideAtTheRightEnd()
 {
     Window w;
-    const QRect up = w.field->upButton()->geometry();
-    const QRect down = w.field->downButton()->geometry();
-    QCOMPARE(up.width(), 15);
-    QCOMPARE(down.width(), 15);
-    QVERIFY(up.right() < w.field->width());
-    QVERIFY(up.right() >= w.field->width() - 4);
-    QVERIFY(up.bottom() < down.top());
-    QVERIFY(w.field->editor()->textMargins().right() >= 15);
+    // The layout's font, then a larger one: the arrows are 15 pixels wide
+    // at the design's 13-pixel text and scale with the text like the rest
+    // of the form.
+    for (const int pixels : {11, 22}) {
+        QFont font = w.field->font();
+        font.setPixelSize(pixels);
+        w.field->setFont(font);
+        const int textHeight = QFontMetrics(font).height();
+        const int expected = textHeight == 13 ? 15 : goldfield::arrowWidth(textHeight);
+        QVERIFY(pixels == 11 || expected > 15);
+        const QRect up = w.field->upButton()->geometry();
+        const QRect down = w.field->downButton()->geometry();
+        QCOMPARE(up.width(), expected);
+        QCOMPARE(down.width(), expected);
+        QVERIFY(up.right() < w.field->width());
+        QVERIFY(up.right() >= w.field->width() - 4);
+        QVERIFY(up.bottom() < down.top());
+        QVERIFY(w.field->editor()->textMargins().right() >= expected);
+    }
 }
 
 // Each arrow shows a black triangle 7 pixels wide and 4 high in its middle,

@@ -87,12 +87,9 @@ private slots:
     void fieldLeavesBeforeTheClick();
 
     void fixWithoutAFileShowsAnErrorNotSuccess();
-    void fixWritesTheAmountAndConfirms();
-    void fixLimitsATypedAmountFirst();
-    void everyRoadToFixWritesWhatTheFieldShows_data();
-    void everyRoadToFixWritesWhatTheFieldShows();
-    void fixFailureMessagesNameTheFileAndCause_data();
-    void fixFailureMessagesNameTheFileAndCause();
+    void everyRoadToFixWritesWhatTheFieldShowsAndConfirms_data();
+    void everyRoadToFixWritesWhatTheFieldShowsAndConfirms();
+    void fixFailureGivesTheSystemsReason();
     void chooseFileShowsThePathAndReopensThere();
     void dialogListsSavesOfEitherCase();
     void cancellingKeepsTheEarlierFile();
@@ -313,132 +310,93 @@ void Unit1Test::fixWithoutAFileShowsAnErrorNotSuccess()
     QVERIFY(seen.text.contains(QStringLiteral("Choose File")));
 }
 
-void Unit1Test::fixWritesTheAmountAndConfirms()
-{
-    FormWithSave w(4000);
-    TForm1& form = w.form;
-    const QString& save = w.save;
-    goldfield::TCSpinEdit* field = w.field;
-    field->setValue(1000);
-
-    for (int round = 0; round < 2; ++round) {
-        BoxSeen seen;
-        hoardwright::testing::recordNextBox(seen);
-        QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
-        QVERIFY(seen.shown);
-        QCOMPARE(seen.text, QStringLiteral("DarkOmen savegame fixed!"));
-        QCOMPARE(seen.title, QStringLiteral("Fixed"));
-        QCOMPARE(seen.icon, QMessageBox::NoIcon);
-        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        const auto bytes = bytesOf(save);
-        QCOMPARE(bytes[652], std::uint8_t(0xE8));
-        QCOMPARE(bytes[653], std::uint8_t(0x03));
-        // Fix changes neither the amount nor the file name.
-        QCOMPARE(field->text(), QStringLiteral("1000"));
-        QCOMPARE(form.OpenDialog1->fileName(), save);
-    }
-}
-
-void Unit1Test::fixLimitsATypedAmountFirst()
-{
-    FormWithSave w(1000);
-    TForm1& form = w.form;
-    const QString& save = w.save;
-    goldfield::TCSpinEdit* field = w.field;
-    field->editor()->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(field->editor(), QStringLiteral("99999"));
-
-    BoxSeen seen;
-    hoardwright::testing::recordNextBox(seen);
-    QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
-    QCOMPARE(seen.title, QStringLiteral("Fixed"));
-    const auto bytes = bytesOf(save);
-    QCOMPARE(bytes[652], std::uint8_t(0xFF));
-    QCOMPARE(bytes[653], std::uint8_t(0xFF));
-    QCOMPARE(field->text(), QStringLiteral("65535"));
-}
-
-void Unit1Test::everyRoadToFixWritesWhatTheFieldShows_data()
+void Unit1Test::everyRoadToFixWritesWhatTheFieldShowsAndConfirms_data()
 {
     QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("entered");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("written");
-    // A screen reader's press and a click made by a program leave the focus
-    // in the field, so the field is never left before Fix reads it.
-    for (const char* road : {"screen reader press", "programmatic click"}) {
-        QTest::addRow("%s, above max", road) << road << "70000" << "65535" << 65535;
+    // A mouse click moves the focus to Fix, so the field is left first; a
+    // screen reader's press and a click made by a program leave the focus
+    // in the field, so Fix must apply the leave rule itself.
+    for (const char* road : {"mouse click", "screen reader press", "programmatic click"}) {
+        QTest::addRow("%s, plain", road) << road << "1000" << "1000" << 1000;
+        QTest::addRow("%s, above max", road) << road << "99999" << "65535" << 65535;
         QTest::addRow("%s, negative", road) << road << "-5" << "0" << 0;
         QTest::addRow("%s, not a number", road) << road << "12ab" << "0" << 0;
         QTest::addRow("%s, leading zeros stay", road) << road << "007" << "007" << 7;
     }
 }
 
-void Unit1Test::everyRoadToFixWritesWhatTheFieldShows()
+void Unit1Test::everyRoadToFixWritesWhatTheFieldShowsAndConfirms()
 {
     QFETCH(QString, road);
-    QFETCH(QString, pasted);
+    QFETCH(QString, entered);
     QFETCH(QString, shown);
     QFETCH(int, written);
-    FormWithSave w(1000);
+    FormWithSave w(4000);
     TForm1& form = w.form;
     const QString& save = w.save;
     goldfield::TCSpinEdit* field = w.field;
     field->editor()->setFocus(Qt::TabFocusReason);
     field->editor()->selectAll();
-    field->editor()->insert(pasted);
+    // Typed, as a player does; letters are refused as they are typed, so a
+    // text that is not a number arrives by paste, as on the other roads.
+    if (road == QStringLiteral("mouse click") && !entered.contains(u'a'))
+        QTest::keyClicks(field->editor(), entered);
+    else
+        field->editor()->insert(entered);
+    QCOMPARE(field->text(), entered);
     auto* fix = child<QPushButton>(form, "Button1");
 
-    BoxSeen seen;
-    QWidget* focusAtFix = nullptr;
-    hoardwright::testing::onNextModal([&](QWidget* box) {
-        focusAtFix = form.focusWidget();
-        seen.shown = true;
-        seen.title = box->windowTitle();
-    });
-    if (road == QStringLiteral("screen reader press")) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(fix);
-        QVERIFY(iface && iface->actionInterface());
-        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_VERIFY(seen.shown);
-    } else {
-        fix->click();
-        QVERIFY(seen.shown);
+    // The same file can be fixed again, with the same outcome.
+    for (int round = 0; round < 2; ++round) {
+        BoxSeen seen;
+        QWidget* focusAtFix = nullptr;
+        hoardwright::testing::onNextModal([&](QWidget* box) {
+            focusAtFix = form.focusWidget();
+            hoardwright::testing::recordBox(box, seen);
+        });
+        if (road == QStringLiteral("mouse click")) {
+            QTest::mouseClick(fix, Qt::LeftButton);
+            QVERIFY(seen.shown);
+            QCOMPARE(focusAtFix, static_cast<QWidget*>(fix));
+        } else if (road == QStringLiteral("screen reader press")) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(fix);
+            QVERIFY(iface && iface->actionInterface());
+            iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY(seen.shown);
+            QVERIFY2(focusAtFix == field->editor(), "this road must not move the focus");
+        } else {
+            fix->click();
+            QVERIFY(seen.shown);
+            QVERIFY2(focusAtFix == field->editor(), "this road must not move the focus");
+        }
+        QCOMPARE(seen.text, QStringLiteral("DarkOmen savegame fixed!"));
+        QCOMPARE(seen.title, QStringLiteral("Fixed"));
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        auto expected = hoardwright::testing::patternBytes(4000);
+        expected[652] = std::uint8_t(written & 0xFF);
+        expected[653] = std::uint8_t(written >> 8);
+        QCOMPARE(bytesOf(save), expected);
+        // Fix changes neither the amount nor the file name.
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(form.OpenDialog1->fileName(), save);
     }
-    QVERIFY2(focusAtFix == field->editor(), "this road must not move the focus");
-    QCOMPARE(seen.title, QStringLiteral("Fixed"));
-    QCOMPARE(field->text(), shown);
-    const auto bytes = bytesOf(save);
-    QCOMPARE(bytes[652], std::uint8_t(written & 0xFF));
-    QCOMPARE(bytes[653], std::uint8_t(written >> 8));
 }
 
-void Unit1Test::fixFailureMessagesNameTheFileAndCause_data()
+// The sentences are the core's table; the Linux face adds the system's
+// reason, in English whatever the locale.
+void Unit1Test::fixFailureGivesTheSystemsReason()
 {
-    QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("mentions");
-    using savegame::PatchError;
-    QTest::newRow("missing") << int(PatchError::NotFound) << "does not exist";
-    QTest::newRow("not a file") << int(PatchError::NotRegularFile) << "not a save file";
-    QTest::newRow("too short") << int(PatchError::TooShort) << "too short";
-    QTest::newRow("read-only") << int(PatchError::ReadOnly) << "read-only";
-    QTest::newRow("denied") << int(PatchError::AccessDenied) << "not allowed";
-    QTest::newRow("in use") << int(PatchError::InUse) << "Close the game";
-    QTest::newRow("replaced") << int(PatchError::FileChanged) << "replaced";
-    QTest::newRow("open failed") << int(PatchError::OpenFailed) << "could not be opened";
-    QTest::newRow("write failed") << int(PatchError::WriteFailed) << "could not be written";
-    QTest::newRow("sync failed") << int(PatchError::SyncFailed) << "may not have been saved";
-    QTest::newRow("close failed") << int(PatchError::CloseFailed) << "may not have been saved";
-}
-
-void Unit1Test::fixFailureMessagesNameTheFileAndCause()
-{
-    QFETCH(int, error);
-    QFETCH(QString, mentions);
     const QString path = QStringLiteral("/saves/darkomen.sav");
-    const QString text = fixFailureMessage({savegame::PatchError(error), EIO}, path);
-    QVERIFY2(text.contains(path), qPrintable(text));
-    QVERIFY2(text.contains(mentions), qPrintable(text));
+    QCOMPARE(fixFailureMessage({savegame::PatchError::WriteFailed, EIO}, path),
+             QStringLiteral("The gold could not be written to /saves/darkomen.sav (Input/output error)."
+                            " The disk may be full or failing."));
+    QCOMPARE(fixFailureMessage({savegame::PatchError::AccessDenied, EPERM}, path),
+             QStringLiteral("You are not allowed to change /saves/darkomen.sav (Operation not permitted)."
+                            " Nothing was changed."));
 }
 
 namespace {

@@ -43,17 +43,25 @@ struct BoxSeen {
     QMessageBox::StandardButtons buttons;
 };
 
+// Keeps what a modal widget said, when it is a message box.
+inline QMessageBox* recordBox(QWidget* w, BoxSeen& seen)
+{
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (box) {
+        seen.shown = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+    }
+    return box;
+}
+
 inline void recordNextBox(BoxSeen& seen, int pollMs = 10)
 {
     onNextModal([&seen](QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            seen.shown = true;
-            seen.title = box->windowTitle();
-            seen.text = box->text();
-            seen.icon = box->icon();
-            seen.buttons = box->standardButtons();
+        if (QMessageBox* box = recordBox(w, seen))
             box->accept();
-        }
     }, 0, pollMs);
 }
 

@@ -282,6 +282,29 @@ TEST_F(FormTest, ArrowsAreFifteenPixelsWideInsideTheFieldsRightEnd)
     EXPECT_LE(std::abs((up.bottom - up.top) - (down.bottom - down.top)), 1);
 }
 
+// With a larger text (a higher resolution), the arrows grow with it as every
+// other size of the form does.
+TEST_F(FormTest, ArrowsScaleWithTheFieldsText)
+{
+    const HFONT layoutFont = reinterpret_cast<HFONT>(SendMessageW(field(), WM_GETFONT, 0, 0));
+    const Font large(CreateFontW(-24, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+    SendMessageW(field(), WM_SETFONT, reinterpret_cast<WPARAM>(large.get()), FALSE);
+    TEXTMETRICW metrics {};
+    {
+        const WindowDC dc(field());
+        const Selected selected(dc.get(), large.get());
+        GetTextMetricsW(dc.get(), &metrics);
+    }
+    RECT up;
+    GetWindowRect(form->CSpinEdit1->upArrow(), &up);
+    const int width = up.right - up.left;
+    SendMessageW(field(), WM_SETFONT, reinterpret_cast<WPARAM>(layoutFont), FALSE);
+    EXPECT_GT(metrics.tmHeight, 13);
+    EXPECT_EQ(width, goldfield::arrowWidth(metrics.tmHeight));
+    EXPECT_GT(width, 15);
+}
+
 TEST_F(FormTest, TabCyclesFixExitChooseFileFieldAndEnteringTheFieldSelectsIt)
 {
     EXPECT_EQ(GetFocus(), form->Button1) << "Fix has the focus at start";
@@ -566,53 +589,70 @@ TEST_F(FormTest, ThePathLabelShowsAPathAsItIsCutOffAtTheEdge)
     EXPECT_EQ(r.top, 72);
 }
 
-struct MessageCase {
-    const char* name;
-    savegame::PatchError error;
-    int sysError;
-    const wchar_t* words;
+// A form whose layout cannot be built to the end.
+class BrokenForm : public TForm {
+public:
+    explicit BrokenForm(const wchar_t* layout)
+        : TForm(layout)
+    {
+    }
+
+protected:
+    void onClick(int) override {}
 };
 
-class FailureMessage : public ::testing::TestWithParam<MessageCase> {};
-
-TEST_P(FailureMessage, NamesTheFileAndTheReason)
+std::vector<HWND> threadWindows()
 {
-    const auto& c = GetParam();
-    const std::wstring path = L"C:\\Users\\J\u00f6rg\\Saves\\DARKOMEN.SAV";
-    const std::wstring text = fixFailureMessage({c.error, c.sysError}, path);
-    EXPECT_NE(text.find(c.words), std::wstring::npos) << utf8(text);
-    if (c.error != savegame::PatchError::EmptyPath) {
-        EXPECT_NE(text.find(path), std::wstring::npos) << utf8(text);
-    }
-    EXPECT_EQ(errorBoxText(text), text) << "ends as a sentence";
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, FailureMessage,
-    ::testing::Values(
-        MessageCase {"empty_path", savegame::PatchError::EmptyPath, 0, L"Choose File"},
-        MessageCase {"not_found", savegame::PatchError::NotFound, 2, L"does not exist"},
-        MessageCase {"not_a_file", savegame::PatchError::NotRegularFile, 0, L"not a save file"},
-        MessageCase {"too_short", savegame::PatchError::TooShort, 0, L"too short"},
-        MessageCase {"read_only", savegame::PatchError::ReadOnly, 0, L"read-only"},
-        MessageCase {"access_denied", savegame::PatchError::AccessDenied, ERROR_ACCESS_DENIED, L"denied"},
-        MessageCase {"in_use", savegame::PatchError::InUse, ERROR_SHARING_VIOLATION, L"Close the game"},
-        MessageCase {"open_failed", savegame::PatchError::OpenFailed, ERROR_NOT_READY, L"could not be opened"},
-        MessageCase {"write_failed", savegame::PatchError::WriteFailed, ERROR_DISK_FULL, L"disk may be full"},
-        MessageCase {"flush_failed", savegame::PatchError::SyncFailed, ERROR_IO_DEVICE, L"may not have been saved"},
-        MessageCase {"close_failed", savegame::PatchError::CloseFailed, ERROR_IO_DEVICE, L"may not have been saved"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Forms, TitleAndErrorBoxRules)
+// Whatever stops the building of a form half-way, its window, its controls
+// and the fonts made so far go with the error: nothing is left on the
+// screen or in the process.
+TEST(FormOwnership, AFormThatFailsHalfWayLeavesNothingBehind)
 {
+    TApplication app(GetModuleHandleW(nullptr));
+    app.Initialize();
+    for (const wchar_t* layout : {L"BROKEN_CONTROL", L"BROKEN_FONT", L"NO_SUCH_LAYOUT"}) {
+        const auto windowsBefore = threadWindows();
+        const DWORD gdiBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+        EXPECT_ANY_THROW(BrokenForm form(layout)) << utf8(layout);
+        EXPECT_EQ(threadWindows(), windowsBefore) << utf8(layout);
+        // Wine does not count GDI objects (it answers 0); Windows does.
+        if (gdiBefore != 0) {
+            EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiBefore) << utf8(layout);
+        }
+    }
+}
+
+// The sentences and the rules are the core's tables; here, that the
+// Windows face converts them whole and adds Windows' own words.
+TEST(Forms, TheFaceAddsWindowsWordsToTheCoresRules)
+{
+    const std::wstring path = L"C:\\Users\\J\u00f6rg\\Saves\\DARKOMEN.SAV";
+    const std::wstring reason = systemErrorText(ERROR_ACCESS_DENIED);
+    EXPECT_NE(reason.find(L"denied"), std::wstring::npos) << utf8(reason);
+    EXPECT_EQ(fixFailureMessage({savegame::PatchError::AccessDenied, ERROR_ACCESS_DENIED}, path),
+              L"You are not allowed to change " + path + L" (" + reason + L"). Nothing was changed.");
+    const std::wstring full = fixFailureMessage({savegame::PatchError::WriteFailed, ERROR_DISK_FULL}, path);
+    EXPECT_NE(full.find(L"disk may be full"), std::wstring::npos) << utf8(full);
+    EXPECT_EQ(errorBoxText(full), full) << "ends as a sentence";
+    EXPECT_EQ(systemErrorText(0), L"") << "no code, no reason";
+    EXPECT_EQ(fixFailureMessage({savegame::PatchError::OpenFailed, 0}, path),
+              path + L" could not be opened (unknown error). Nothing was changed.");
+
     EXPECT_EQ(applicationTitle(L"C:\\Program Files\\Hoardwright\\HOARDWRIGHT.EXE"), L"Hoardwright");
-    EXPECT_EQ(applicationTitle(L"hoardwright.exe"), L"hoardwright");
-    EXPECT_EQ(applicationTitle(L"Z:\\a.b\\My.Tool.exe"), L"My");
-    EXPECT_EQ(errorBoxText(L"Disk full"), L"Disk full.");
-    EXPECT_EQ(errorBoxText(L"Done."), L"Done.");
-    EXPECT_EQ(errorBoxText(L"Really?"), L"Really?.");
+    EXPECT_EQ(applicationTitle(L"Z:\\a.b\\A\u00c9\u00d6\u0394.exe"), L"A\u00e9\u00f6\u03b4") << "lowered as Windows does";
+    EXPECT_EQ(errorBoxText(L"Caf\u00e9"), L"Caf\u00e9.");
     EXPECT_EQ(errorBoxText(L"Wait!"), L"Wait!");
-    EXPECT_EQ(errorBoxText(L""), L"");
     EXPECT_EQ(TOpenDialog::systemFilter(L"Darkomen|darkomen.*"), std::wstring(L"Darkomen\0darkomen.*\0\0", 21));
 }
 

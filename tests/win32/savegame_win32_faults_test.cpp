@@ -4,6 +4,7 @@
 
 #include "core/savegame/patchsteps_windows.h"
 #include "scratch.h"
+#include "support/faultplan.h"
 
 #include <gtest/gtest.h>
 
@@ -41,38 +42,21 @@ const char* callName(Call c)
 
 // The plan for one run: which calls fail and how. Calls are counted from 1
 // in the order the patch makes them.
-struct Faults {
-    int failAt = 0;           // 0: nothing fails
-    bool persistent = false;  // every call from failAt on fails
+struct Faults : testing::FaultPlan<Call> {
     DWORD error = ERROR_IO_DEVICE;
-    std::function<bool(Call)> only;  // restricts which calls count
-    DWORD shortWrites = 0;           // WriteFile calls that write a single byte
-    bool zeroWrite = false;          // WriteFile succeeds but writes nothing
-
-    int count = 0;
-    bool wrote = false;
+    DWORD shortWrites = 0;   // WriteFile calls that write a single byte
+    bool zeroWrite = false;  // WriteFile succeeds but writes nothing
     bool opened = false;
-    std::vector<Call> seen;
-    Call failedCall = Call::Look;
-    bool injected = false;
 };
 
 Faults plan;
 
 bool shouldFail(Call c)
 {
-    plan.seen.push_back(c);
-    if (plan.only && !plan.only(c))
+    if (!plan.fails(c))
         return false;
-    ++plan.count;
-    const bool fail = plan.failAt > 0 && (plan.count == plan.failAt || (plan.persistent && plan.count > plan.failAt));
-    if (fail) {
-        if (!plan.injected)
-            plan.failedCall = c;
-        plan.injected = true;
-        SetLastError(plan.error);
-    }
-    return fail;
+    SetLastError(plan.error);
+    return true;
 }
 
 struct FaultyCalls {
@@ -147,35 +131,28 @@ Outcome runPatch(const ScratchDir& dir, Faults faults)
 TEST(PatchFaults, EveryFailurePointIsSafe)
 {
     ScratchDir dir;
-    const DWORD errors[] = {ERROR_IO_DEVICE, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION,
-                            ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, ERROR_WRITE_PROTECT, ERROR_NOT_READY,
-                            ERROR_INVALID_FUNCTION, ERROR_NETNAME_DELETED};
-    int cases = 0;
-    for (const bool persistent : {false, true}) {
-        for (const DWORD error : errors) {
-            for (int n = 1;; ++n) {
-                Faults f;
-                f.failAt = n;
-                f.persistent = persistent;
-                f.error = error;
-                const Outcome run = runPatch(dir, f);
-                ++cases;
-                SCOPED_TRACE(std::string("call ") + std::to_string(n) + " (" + callName(plan.failedCall)
-                             + ") fails with " + std::to_string(error) + (persistent ? " from then on" : " once"));
-                EXPECT_EQ(std::count(plan.seen.begin(), plan.seen.end(), Call::Close), plan.opened ? 1 : 0);
-                if (!plan.injected) {
-                    EXPECT_TRUE(run.result);  // past the last call: nothing failed
-                    EXPECT_EQ(run.after, patched(run.before, 0xE8, 0x03));
-                    break;
-                }
-                EXPECT_FALSE(run.result) << "a failed " << callName(plan.failedCall) << " was reported as success";
-                if (!plan.wrote) {
-                    EXPECT_EQ(run.after, run.before);
-                }
+    testing::forEachFailurePoint<DWORD>(
+        {ERROR_IO_DEVICE, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_DISK_FULL,
+         ERROR_HANDLE_DISK_FULL, ERROR_WRITE_PROTECT, ERROR_NOT_READY, ERROR_INVALID_FUNCTION, ERROR_NETNAME_DELETED},
+        [&](int n, bool persistent, DWORD error) {
+            Faults f;
+            f.failAt = n;
+            f.persistent = persistent;
+            f.error = error;
+            const Outcome run = runPatch(dir, f);
+            SCOPED_TRACE(testing::failureTrace(n, callName(plan.failedCall), static_cast<long>(error), persistent));
+            EXPECT_EQ(plan.calls(Call::Close), plan.opened ? 1 : 0);
+            if (!plan.injected) {
+                EXPECT_TRUE(run.result);  // past the last call: nothing failed
+                EXPECT_EQ(run.after, patched(run.before, 0xE8, 0x03));
+                return false;
             }
-        }
-    }
-    std::printf("%d failure points checked\n", cases);
+            EXPECT_FALSE(run.result) << "a failed " << callName(plan.failedCall) << " was reported as success";
+            if (!plan.wrote) {
+                EXPECT_EQ(run.after, run.before);
+            }
+            return true;
+        });
 }
 
 struct FaultCase {
@@ -195,7 +172,7 @@ TEST_P(SingleFault, HasTheExpectedOutcome)
     Faults f;
     f.failAt = 1;
     f.error = c.error;
-    f.only = [call = c.call](Call made) { return made == call; };
+    f.only = [call = c.call](Call made, long) { return made == call; };
     const Outcome run = runPatch(dir, f);
     EXPECT_STREQ(errorName(run.result.error), errorName(c.expected));
     EXPECT_EQ(run.result.sysError, static_cast<int>(c.error));
@@ -247,7 +224,7 @@ TEST(PatchFaults, AnOpenedDeviceIsRefused)
     ScratchDir dir;
     Faults f;
     f.failAt = 1;
-    f.only = [](Call c) { return c == Call::Type; };
+    f.only = [](Call c, long) { return c == Call::Type; };
     const Outcome run = runPatch(dir, f);
     EXPECT_EQ(run.result.error, PatchError::NotRegularFile);
     EXPECT_EQ(run.after, run.before);

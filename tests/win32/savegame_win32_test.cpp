@@ -18,62 +18,6 @@ using wintest::readFile;
 using wintest::ScratchDir;
 using wintest::writeFile;
 
-struct EncodeCase {
-    const char* name;
-    std::int32_t amount;
-    std::uint8_t low, high;
-};
-
-class EncodeGold : public ::testing::TestWithParam<EncodeCase> {};
-
-TEST_P(EncodeGold, StoresLowSixteenBitsLowByteFirst)
-{
-    const auto& c = GetParam();
-    ScratchDir dir;
-    const auto save = dir / L"darkomen.sav";
-    writeFile(save, patternBytes(1024));
-
-    const PatchResult result = patchGold(save.wstring(), c.amount);
-
-    ASSERT_TRUE(result) << errorName(result.error) << " " << result.sysError;
-    EXPECT_EQ(readFile(save), patched(patternBytes(1024), c.low, c.high));
-}
-
-INSTANTIATE_TEST_SUITE_P(Amounts, EncodeGold,
-                         ::testing::Values(EncodeCase{"zero", 0, 0x00, 0x00}, EncodeCase{"byte_max", 255, 0xFF, 0x00},
-                                           EncodeCase{"thousand", 1000, 0xE8, 0x03},
-                                           EncodeCase{"field_max", 65535, 0xFF, 0xFF}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct SizeCase {
-    const char* name;
-    std::size_t size;
-    std::size_t sizeAfter;
-};
-
-class PatchSizes : public ::testing::TestWithParam<SizeCase> {};
-
-TEST_P(PatchSizes, ChangesOnlyTheGoldField)
-{
-    const auto& c = GetParam();
-    ScratchDir dir;
-    const auto save = dir / L"DARKOMEN.001";
-    const auto before = patternBytes(c.size);
-    writeFile(save, before);
-
-    ASSERT_TRUE(patchGold(save.wstring(), 1000));
-
-    auto expected = before;
-    expected.resize(c.sizeAfter);
-    EXPECT_EQ(readFile(save), patched(expected, 0xE8, 0x03));
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, PatchSizes,
-                         ::testing::Values(SizeCase{"exactly_652_grows_to_654", 652, 654},
-                                           SizeCase{"653_grows_to_654", 653, 654}, SizeCase{"exactly_654", 654, 654},
-                                           SizeCase{"typical_save", 48 * 1024, 48 * 1024}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // Saves live under the player's own folder, whose name is often outside the
 // ANSI code page; the long "\\?\" form of a path is a path, not a device.
 TEST(Patch, WidePathsOfEveryKind)
@@ -93,17 +37,6 @@ TEST(Patch, WidePathsOfEveryKind)
 
     EXPECT_TRUE(patchGold(L"\\\\?\\" + save.wstring(), 65535));
     EXPECT_EQ(readFile(save), patched(patternBytes(2048), 0xFF, 0xFF));
-}
-
-TEST(Patch, TwiceWithTheSameAmountEqualsOnce)
-{
-    ScratchDir dir;
-    const auto save = dir / L"darkomen.sav";
-    writeFile(save, patternBytes(2000));
-    ASSERT_TRUE(patchGold(save.wstring(), 4242));
-    const auto once = readFile(save);
-    ASSERT_TRUE(patchGold(save.wstring(), 4242));
-    EXPECT_EQ(readFile(save), once);
 }
 
 // A named pipe with nobody connected yet: the patch must not connect to it.
@@ -169,43 +102,17 @@ TEST_P(PatchRefusals, ReportsWhyAndChangesNothing)
     EXPECT_EQ(readFile(save), patternBytes(1024));
 }
 
-std::wstring file(const ScratchDir& d, const wchar_t* name, std::size_t size)
-{
-    writeFile(d / name, patternBytes(size));
-    return (d / name).wstring();
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, PatchRefusals,
     ::testing::Values(
-        RefusalCase{"empty_path", PatchError::EmptyPath, [](const ScratchDir&) { return std::wstring(); }},
-        RefusalCase{"missing_file", PatchError::NotFound,
-                    [](const ScratchDir& d) { return (d / L"darkomen.002").wstring(); }},
-        RefusalCase{"missing_folder", PatchError::NotFound,
-                    [](const ScratchDir& d) { return (d / L"nowhere" / L"darkomen.sav").wstring(); }},
-        RefusalCase{"folder", PatchError::NotRegularFile,
-                    [](const ScratchDir& d) {
-                        std::filesystem::create_directory(d / L"darkomen.dir");
-                        return (d / L"darkomen.dir").wstring();
-                    }},
         RefusalCase{"nul", PatchError::NotRegularFile, [](const ScratchDir&) { return std::wstring(L"NUL"); }},
         RefusalCase{"con", PatchError::NotRegularFile, [](const ScratchDir&) { return std::wstring(L"con"); }},
         RefusalCase{"com1", PatchError::NotRegularFile, [](const ScratchDir&) { return std::wstring(L"COM1"); }},
         RefusalCase{"device_name_in_a_folder", PatchError::NotRegularFile,
                     [](const ScratchDir& d) { return (d / L"nul.sav").wstring(); }},
         RefusalCase{"device_namespace", PatchError::NotRegularFile,
-                    [](const ScratchDir&) { return std::wstring(L"\\\\.\\NUL"); }},
-        RefusalCase{"hundred_bytes", PatchError::TooShort,
-                    [](const ScratchDir& d) { return file(d, L"short.sav", 100); }},
-        RefusalCase{"one_byte_short", PatchError::TooShort,
-                    [](const ScratchDir& d) { return file(d, L"short.sav", 651); }},
-        RefusalCase{"empty_file", PatchError::TooShort, [](const ScratchDir& d) { return file(d, L"empty.sav", 0); }},
-        RefusalCase{"read_only_attribute", PatchError::ReadOnly,
-                    [](const ScratchDir& d) {
-                        const auto path = file(d, L"ro.sav", 1024);
-                        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
-                        return path;
-                    }}),
+                    [](const ScratchDir&) { return std::wstring(L"\\\\.\\NUL"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Patch, NeverConnectsToAPipe)

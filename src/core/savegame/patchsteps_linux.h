@@ -4,6 +4,7 @@
 // tests can make any single call fail. The product instantiates it with
 // PosixCalls (plain inline forwards to libc), so the seam costs nothing.
 
+#include "refusal.h"
 #include "savegame.h"
 
 #include <cerrno>
@@ -54,13 +55,9 @@ inline bool leasesAmbiguous(long fsType)
 // what a player who marked a save read-only means.
 inline PatchError classify(const struct ::stat& st)
 {
-    if (!S_ISREG(st.st_mode))
-        return PatchError::NotRegularFile;
-    if (st.st_size < kGoldOffset)
-        return PatchError::TooShort;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return PatchError::ReadOnly;
-    return PatchError::None;
+    return refusal({.regularFile = S_ISREG(st.st_mode),
+                    .size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0,
+                    .readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0});
 }
 
 inline PatchError openError(int err)

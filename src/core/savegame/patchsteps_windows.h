@@ -5,6 +5,7 @@
 // with Win32Calls (plain inline forwards to kernel32), so the seam costs
 // nothing.
 
+#include "refusal.h"
 #include "savegame.h"
 
 #include <windows.h>
@@ -104,13 +105,9 @@ inline bool isDevicePath(std::wstring_view path)
 // The read-only attribute is what a player who protected a save set.
 inline PatchError classify(DWORD attributes, std::uint64_t size)
 {
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
-        return PatchError::NotRegularFile;
-    if (size < static_cast<std::uint64_t>(kGoldOffset))
-        return PatchError::TooShort;
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        return PatchError::ReadOnly;
-    return PatchError::None;
+    return refusal({.regularFile = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0,
+                    .size = size,
+                    .readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0});
 }
 
 inline PatchError openError(DWORD err)

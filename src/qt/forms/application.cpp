@@ -1,19 +1,16 @@
 #include "application.h"
 
 #include "boxes.h"
-
-#include <QFileInfo>
+#include "core/forms/formrules.h"
 
 namespace hoardwright::forms {
 
 QString applicationTitle(const QString& programPath)
 {
-    QString name = QFileInfo(programPath).fileName();
-    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0)
-        name.truncate(dot);
-    if (name.size() > 1)
-        name = name.left(1) + name.mid(1).toLower();
-    return name;
+    const auto lowerCase = [](std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
+    };
+    return QString::fromStdString(forms::applicationTitle(programPath.toStdString(), lowerCase));
 }
 
 Application::Application(int& argc, char** argv)

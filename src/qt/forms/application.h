@@ -17,8 +17,7 @@ public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
-// The program's title: the program file's name without its folder, cut at
-// its first ".", every character after the first lower-cased.
+// The program's title (the core's rule), lower-cased as Qt does.
 QString applicationTitle(const QString& programPath);
 
 // The application object: creates the forms and owns them, runs the

@@ -1,14 +1,14 @@
 #include "boxes.h"
 
+#include "core/forms/formrules.h"
+
 #include <QMessageBox>
 
 namespace hoardwright::forms {
 
 QString errorBoxText(const QString& message)
 {
-    if (message.isEmpty() || message.back().unicode() <= u'.')
-        return message;
-    return message + u'.';
+    return QString::fromStdString(forms::errorBoxText(message.toStdString()));
 }
 
 namespace {

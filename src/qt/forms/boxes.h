@@ -6,9 +6,7 @@ class QWidget;
 
 namespace hoardwright::forms {
 
-// An error text as the error box shows it: a full stop is added unless the
-// text is empty or already ends in a character at or below "." (a space,
-// "." itself, or punctuation from "!" to "-").
+// An error text as the error box shows it (the core's rule).
 QString errorBoxText(const QString& message);
 
 // A modal box with a stop icon and an OK button. The owner's window and

@@ -21,13 +21,6 @@ namespace {
 
 constexpr char kCaptionProperty[] = "caption";
 
-int scaled(int value, int measured, int designed)
-{
-    // Rounded to the nearest pixel, halves away from zero.
-    const long long num = static_cast<long long>(value) * measured;
-    return static_cast<int>((num >= 0 ? num + designed / 2 : num - designed / 2) / designed);
-}
-
 QList<QWidget*> controls(QWidget* form)
 {
     return form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -109,7 +102,9 @@ void scaleForm(QWidget* form, int measured, int designed)
 {
     if (measured <= 0 || designed <= 0 || measured == designed)
         return;
-    for (QWidget* w : formAndControls(form)) {
+    // The controls' own fonts; the form's font is what was measured, and
+    // the controls that share it already have the measured height.
+    for (QWidget* w : controls(form)) {
         if (w->property(kPixelHeightProperty).isValid()) {
             QFont font = w->font();
             font.setPixelSize(scaled(font.pixelSize(), measured, designed));
@@ -126,8 +121,9 @@ void scaleForm(QWidget* form, int measured, int designed)
 
 QPoint centredPosition(const QRect& screen, const QSize& window)
 {
-    return {screen.x() + std::max(0, (screen.width() - window.width()) / 2),
-            screen.y() + std::max(0, (screen.height() - window.height()) / 2)};
+    const Point at = centredPosition(Rect{screen.x(), screen.y(), screen.width(), screen.height()},
+                                     Size{window.width(), window.height()});
+    return {at.x, at.y};
 }
 
 namespace {

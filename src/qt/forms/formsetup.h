@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/forms/formrules.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -17,16 +19,15 @@ namespace hoardwright::forms {
 // height in pixels (Designer's font element only knows point sizes).
 inline constexpr char kPixelHeightProperty[] = "pixelHeight";
 
-// The text height the layout was designed with.
-inline constexpr int kDesignTextHeight = 13;
-
 // Gives every widget of the form that carries a pixel height in the layout
 // its font at that height. Families the machine lacks fall back to its
 // ordinary sans-serif face.
 void applyLayoutFonts(QWidget* form);
 
-// Multiplies every position and size of the form's controls, the fonts
-// given by the layout and the client area by measured / designed.
+// Multiplies every position and size of the form's controls, the controls'
+// own fonts given by the layout and the client area by measured / designed.
+// The form's own font stays: its measured height is where the ratio comes
+// from, as on Windows.
 void scaleForm(QWidget* form, int measured, int designed = kDesignTextHeight);
 
 // Where a window of the given size goes to be centred on the whole screen,

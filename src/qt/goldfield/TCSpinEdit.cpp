@@ -1,6 +1,6 @@
 #include "TCSpinEdit.h"
 
-#include "core/goldfield/goldvalue.h"
+#include "core/goldfield/spinrules.h"
 #include "spineditaccessible.h"
 
 #include <QAbstractButton>
@@ -17,10 +17,6 @@
 namespace hoardwright::goldfield {
 
 namespace {
-
-constexpr int kArrowWidth = 15;
-constexpr int kRepeatDelayMs = 400;
-constexpr int kRepeatIntervalMs = 100;
 
 // The arrow's black triangle, 7 pixels wide at its base and 4 high, drawn
 // row by row. A picture this small needs no image file, and decoding one
@@ -71,11 +67,14 @@ private:
     bool pointsUp_;
 };
 
-// Only the characters the value rules read as digits: a digit of another
-// script would be shown, then read as invalid.
-bool acceptedWhileTyping(QChar c)
+// A typed text is refused when any of its characters is (a character
+// outside the Basic Multilingual Plane arrives as two halves).
+bool refusedWhileTyping(const QString& typed)
 {
-    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-';
+    for (const char32_t c : typed.toUcs4())
+        if (typedKey(c) == TypedKey::Refuse)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -103,7 +102,7 @@ protected:
         // filtered: whatever ends up here, the value rules decide.
         const QString typed = event->text();
         const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (plain && typed.size() == 1 && typed[0].isPrint() && !acceptedWhileTyping(typed[0])) {
+        if (plain && refusedWhileTyping(typed)) {
             QApplication::beep();
             event->accept();
             return;
@@ -149,13 +148,10 @@ TCSpinEdit::TCSpinEdit(QWidget* parent)
     down_->setAccessibleName(QStringLiteral("Decrease"));
     edit_->setObjectName(QStringLiteral("Editor"));
     edit_->setText(QStringLiteral("0"));
-    edit_->setTextMargins(0, 0, kArrowWidth, 0);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(edit_);
     setAttribute(Qt::WA_InputMethodEnabled);
-    // Like a one-line edit that sizes itself, the field is always exactly
-    // as tall as its font needs, whatever height a layout asks for.
-    setFixedHeight(neededHeight());
+    fitToFont();
 
     installSpinEditAccessibility();
     // Every change of the number is announced, whoever made it: typing,
@@ -197,71 +193,85 @@ void TCSpinEdit::setText(const QString& text)
 
 int TCSpinEdit::currentValue() const
 {
-    return parseValue(text().toStdString()).value_or(minValue_);
+    return rules_.peek(text().toStdString());
 }
 
 int TCSpinEdit::value()
 {
-    const auto parsed = parseValue(text().toStdString());
-    if (!parsed) {
-        showNumber(minValue_);
-        return minValue_;
-    }
-    return *parsed;
+    const auto read = rules_.read(text().toStdString());
+    showText(read.reset);
+    return read.value;
 }
 
-void TCSpinEdit::showNumber(int v)
+void TCSpinEdit::showText(const std::optional<std::string>& shown)
 {
-    setText(QString::fromStdString(formatValue(v)));
+    if (shown)
+        setText(QString::fromStdString(*shown));
 }
 
 void TCSpinEdit::setValue(int v)
 {
-    showNumber(limitValue(v, minValue_, maxValue_));
+    showText(rules_.set(text().toStdString(), v));
 }
 
 void TCSpinEdit::setEditorEnabled(bool on)
 {
     editorEnabled_ = on;
-    edit_->setReadOnly(readOnly_ || !editorEnabled_);
+    edit_->setReadOnly(rules_.readOnly || !editorEnabled_);
 }
 
 void TCSpinEdit::setReadOnly(bool on)
 {
-    readOnly_ = on;
-    edit_->setReadOnly(readOnly_ || !editorEnabled_);
+    rules_.readOnly = on;
+    edit_->setReadOnly(rules_.readOnly || !editorEnabled_);
 }
 
 void TCSpinEdit::stepUp()
 {
-    step(increment_);
+    step(+1);
 }
 
 void TCSpinEdit::stepDown()
 {
-    step(-std::int64_t{increment_});
+    step(-1);
 }
 
-void TCSpinEdit::step(std::int64_t delta)
+void TCSpinEdit::step(int direction)
 {
-    if (readOnly_) {
+    const auto stepped = rules_.step(text().toStdString(), direction);
+    if (stepped.beep)
         QApplication::beep();
-        return;
-    }
-    showNumber(stepValue(value(), delta, minValue_, maxValue_));
+    showText(stepped.text);
 }
 
 void TCSpinEdit::applyLeaveRule()
 {
-    if (const auto shown = leaveText(text().toStdString(), minValue_, maxValue_))
-        setText(QString::fromStdString(*shown));
+    showText(rules_.leave(text().toStdString()));
+}
+
+int TCSpinEdit::textHeight() const
+{
+    return QFontMetrics(font()).height();
 }
 
 int TCSpinEdit::neededHeight() const
 {
-    // The text's height plus the edit's frame and margins: 22 pixels for a
-    // 13-pixel text.
-    return QFontMetrics(font()).height() + 9;
+    return goldfield::neededHeight(textHeight());
+}
+
+int TCSpinEdit::arrowWidth() const
+{
+    return goldfield::arrowWidth(textHeight());
+}
+
+void TCSpinEdit::fitToFont()
+{
+    // Like a one-line edit that sizes itself, the field is always exactly
+    // as tall as its font needs, whatever height a layout asks for; the
+    // arrows scale with the text as the rest of the form does.
+    setFixedHeight(neededHeight());
+    edit_->setTextMargins(0, 0, arrowWidth(), 0);
+    placeArrows();
 }
 
 QSize TCSpinEdit::sizeHint() const
@@ -271,16 +281,17 @@ QSize TCSpinEdit::sizeHint() const
 
 QSize TCSpinEdit::minimumSizeHint() const
 {
-    return {kArrowWidth + 8, neededHeight()};
+    return {arrowWidth() + 8, neededHeight()};
 }
 
 void TCSpinEdit::placeArrows()
 {
     const int frame = edit_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit_);
     const int inner = edit_->height() - 2 * frame;
-    const int x = edit_->width() - frame - kArrowWidth;
-    up_->setGeometry(x, frame, kArrowWidth, inner / 2);
-    down_->setGeometry(x, frame + inner / 2, kArrowWidth, inner - inner / 2);
+    const int width = arrowWidth();
+    const int x = edit_->width() - frame - width;
+    up_->setGeometry(x, frame, width, inner / 2);
+    down_->setGeometry(x, frame + inner / 2, width, inner - inner / 2);
 }
 
 void TCSpinEdit::resizeEvent(QResizeEvent*)
@@ -293,7 +304,7 @@ void TCSpinEdit::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        setFixedHeight(neededHeight());
+        fitToFont();
 }
 
 }  // namespace hoardwright::goldfield

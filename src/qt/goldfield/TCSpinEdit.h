@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/goldfield/spinrules.h"
+
 #include <QWidget>
 
-#include <cstdint>
+#include <optional>
+#include <string>
 
 class QLineEdit;
 class QAbstractButton;
@@ -13,7 +16,7 @@ class SpinEditor;
 
 // A one-line number edit with a pair of up/down arrows at its right-hand
 // end. It owns its text: what the player types stays as typed until the
-// field's rules (goldvalue.h) say otherwise, which a stock spin box with its
+// field's rules (spinrules.h) say otherwise, which a stock spin box with its
 // own validator would not allow.
 class TCSpinEdit : public QWidget {
     Q_OBJECT
@@ -32,12 +35,12 @@ public:
 
     // The bounds and step are plain settings: changing them leaves the
     // text alone.
-    int minValue() const { return minValue_; }
-    void setMinValue(int v) { minValue_ = v; }
-    int maxValue() const { return maxValue_; }
-    void setMaxValue(int v) { maxValue_ = v; }
-    int increment() const { return increment_; }
-    void setIncrement(int v) { increment_ = v; }
+    int minValue() const { return rules_.minValue; }
+    void setMinValue(int v) { rules_.minValue = v; }
+    int maxValue() const { return rules_.maxValue; }
+    void setMaxValue(int v) { rules_.maxValue = v; }
+    int increment() const { return rules_.increment; }
+    void setIncrement(int v) { rules_.increment = v; }
 
     // Read from the text each time. Reading does not limit; an invalid text
     // is replaced by the minimum, which is then what is read.
@@ -49,7 +52,7 @@ public:
 
     bool editorEnabled() const { return editorEnabled_; }
     void setEditorEnabled(bool on);
-    bool readOnly() const { return readOnly_; }
+    bool readOnly() const { return rules_.readOnly; }
     void setReadOnly(bool on);
     bool autoSelect() const { return autoSelect_; }
     void setAutoSelect(bool on) { autoSelect_ = on; }
@@ -72,6 +75,8 @@ public:
 
     // The least height the field's font needs.
     int neededHeight() const;
+    // The arrow pair's width for the field's font.
+    int arrowWidth() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -82,16 +87,15 @@ protected:
 
 private:
     friend class SpinEditor;
-    void step(std::int64_t delta);
-    // Shows the number as it stands, already limited.
-    void showNumber(int v);
+    void step(int direction);
+    // Shows the text the rules decided on, if any.
+    void showText(const std::optional<std::string>& shown);
+    int textHeight() const;
+    void fitToFont();
     void placeArrows();
 
-    int minValue_ = 0;
-    int maxValue_ = 0;
-    int increment_ = 1;
+    SpinRules rules_;
     bool editorEnabled_ = true;
-    bool readOnly_ = false;
     bool autoSelect_ = true;
 
     SpinEditor* edit_;

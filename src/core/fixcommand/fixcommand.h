@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/savegame/savegame.h"
+
+#include <string>
+#include <string_view>
+
+// The texts of the main window's commands, in UTF-8. The faces show them
+// as they stand (the Windows face converts them to UTF-16) and never spell
+// them again.
+namespace hoardwright::fixcommand {
+
+// The confirmation Fix shows when both bytes reached the disk.
+inline constexpr std::string_view kFixedText = "DarkOmen savegame fixed!";
+inline constexpr std::string_view kFixedCaption = "Fixed";
+// The caption of the box that says why a save was not fixed.
+inline constexpr std::string_view kNotFixedCaption = "Not fixed";
+// The open-file dialog's one filter: description, then pattern.
+inline constexpr std::string_view kSaveFilter = "Darkomen|darkomen.*";
+
+// What the player is told when Fix could not write the gold: what went
+// wrong, with the save's path, and whether anything changed. The face
+// supplies only its system's text for result.sysError (strerror's on
+// Linux, FormatMessage's on Windows); without a code, or without a text
+// for it, the reason reads "unknown error".
+std::string failureMessage(const savegame::PatchResult& result, std::string_view path, std::string_view reason);
+
+}  // namespace hoardwright::fixcommand

@@ -1,0 +1,78 @@
+#include "formrules.h"
+
+#include <algorithm>
+
+namespace hoardwright::forms {
+
+int scaled(int value, int measured, int designed)
+{
+    const long long num = static_cast<long long>(value) * measured;
+    return static_cast<int>((num >= 0 ? num + designed / 2 : num - designed / 2) / designed);
+}
+
+Point centredPosition(const Rect& screen, const Size& window)
+{
+    return {screen.left + std::max(0, (screen.width - window.width) / 2),
+            screen.top + std::max(0, (screen.height - window.height) / 2)};
+}
+
+std::string_view fileNameOf(std::string_view programPath)
+{
+#ifdef _WIN32
+    constexpr std::string_view separators = "\\/";
+#else
+    // A backslash is an ordinary character in a Linux file name.
+    constexpr std::string_view separators = "/";
+#endif
+    const auto slash = programPath.find_last_of(separators);
+    return slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+}
+
+namespace {
+
+// The length of the UTF-8 sequence a lead byte starts (1 for anything that
+// is not a valid lead, so a damaged text still moves on).
+std::size_t sequenceLength(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    if (lead >= 0xE0)
+        return lead <= 0xEF ? 3 : 1;
+    if (lead >= 0xC2)
+        return 2;
+    return 1;
+}
+
+std::string asciiLower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+std::string applicationTitle(std::string_view programPath,
+                             const std::function<std::string(std::string_view)>& lowerCase)
+{
+    std::string_view name = fileNameOf(programPath);
+    name = name.substr(0, name.find('.'));
+    if (name.empty())
+        return {};
+    const std::size_t first = std::min(name.size(), sequenceLength(static_cast<unsigned char>(name.front())));
+    const std::string_view rest = name.substr(first);
+    return std::string(name.substr(0, first)) + (lowerCase ? lowerCase(rest) : asciiLower(rest));
+}
+
+std::string errorBoxText(std::string_view message)
+{
+    // In UTF-8 every byte of a character beyond ASCII is above ".", so the
+    // last byte decides as the last character would.
+    if (message.empty() || static_cast<unsigned char>(message.back()) <= '.')
+        return std::string(message);
+    return std::string(message) + '.';
+}
+
+}  // namespace hoardwright::forms

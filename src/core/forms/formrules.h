@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// How a form made from a stored layout is placed and captioned, as plain
+// numbers and texts: the layout was drawn at 96 pixels per inch with a text
+// height of 13 pixels, the window is centred on the whole screen, and the
+// error box and the task bar use the program's title. Each face measures
+// (fonts, screens) and applies what these rules decide.
+namespace hoardwright::forms {
+
+// The text height the layout was designed with.
+inline constexpr int kDesignTextHeight = 13;
+
+// value * measured / designed, rounded to the nearest pixel, halves away
+// from zero: how every position, size and own font of a form follows the
+// measured height of the form's font.
+int scaled(int value, int measured, int designed = kDesignTextHeight);
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The top-left corner that centres a window of the given size on the
+// screen: half the free room on each side, truncated, and never above or
+// left of the screen's own corner when the window is larger than it.
+Point centredPosition(const Rect& screen, const Size& window);
+
+// Where a program path's file name starts: after the last "/", and on
+// Windows also after the last "\".
+std::string_view fileNameOf(std::string_view programPath);
+
+// The program's title: the program file's name without its folder, cut at
+// its first ".", every character after the first lower-cased. Texts are
+// UTF-8; the face supplies its system's lower-casing (without one, only
+// ASCII letters are lowered).
+std::string applicationTitle(std::string_view programPath,
+                             const std::function<std::string(std::string_view)>& lowerCase = {});
+
+// A message as the error box shows it: a full stop is added unless the text
+// is empty or already ends in a character whose code is at or below "."
+// (a space, "." itself, or punctuation from "!" to "-").
+std::string errorBoxText(std::string_view message);
+
+}  // namespace hoardwright::forms
