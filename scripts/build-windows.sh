@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing and cross-builds the Windows program with MinGW:
-# build-windows/hoardwright.exe, one self-contained 64-bit .exe.
+# build-windows/hoardwright.exe, one self-contained 32-bit .exe.
 #   scripts/build-windows.sh [--tests]
 # With --tests the Windows tests are built too; run them with
 #   ctest --test-dir build-windows --output-on-failure
@@ -11,7 +11,12 @@ tests=OFF
 [ "${1:-}" = "--tests" ] && tests=ON
 
 scripts/deps.sh windows
-cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+toolchain=cmake/mingw-w64-i686.cmake
+# A tree made with another toolchain (the 64-bit one of old) starts afresh.
+if [ -f build-windows/CMakeCache.txt ] && ! grep -q "^CMAKE_TOOLCHAIN_FILE.*=.*${toolchain}\$" build-windows/CMakeCache.txt; then
+    rm -rf build-windows
+fi
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain \
     -DCMAKE_BUILD_TYPE=Release -DHOARDWRIGHT_BUILD_TESTS=$tests >/dev/null
 cmake --build build-windows
 if [ -f build-windows/hoardwright.exe ]; then

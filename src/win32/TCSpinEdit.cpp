@@ -2,6 +2,7 @@
 
 #include "core/goldfield/goldvalue.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace hoardwright::win32 {
@@ -34,6 +35,28 @@ std::wstring wide(const std::string& text)
 bool acceptedWhileTyping(wchar_t c)
 {
     return (c >= L'0' && c <= L'9') || c == L'+' || c == L'-';
+}
+
+// The arrow's black triangle, drawn row by row for the arrow's size so that
+// it stays sharp at every resolution: 7 pixels wide and 4 high on the 15
+// pixels of an arrow at 96 pixels per inch, as the SpinUp and SpinDown
+// pictures are, and as much larger as the arrow is.
+void drawTriangle(HDC dc, const RECT& face, bool up, int shift)
+{
+    const int faceWidth = face.right - face.left;
+    // An odd width, so that the tip is one pixel in the middle.
+    const int width = std::max(1, (faceWidth * 7 / TCSpinEdit::kArrowWidth - 1) / 2 * 2 + 1);
+    const int height = (width + 1) / 2;
+    const int left = face.left + (faceWidth - width) / 2 + shift;
+    const int top = face.top + (face.bottom - face.top - height) / 2 + shift;
+    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (int row = 0; row < height; ++row) {
+        // Rows 1, 3, 5 ... pixels wide from the tip.
+        const int fromTip = up ? row : height - 1 - row;
+        const int inset = (width - (2 * fromTip + 1)) / 2;
+        const RECT line {left + inset, top + row, left + width - inset, top + row + 1};
+        FillRect(dc, &line, black);
+    }
 }
 
 // One arrow of the pair: a small bevelled button with a black triangle. It
@@ -114,23 +137,8 @@ struct SpinArrow {
         GetClientRect(self, &face);
         const bool sunken = pressed && over;
         DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (sunken ? DFCS_PUSHED : 0));
-        static const HBITMAP upBitmap = LoadBitmapW(moduleInstance, L"SPINUP");
-        static const HBITMAP downBitmap = LoadBitmapW(moduleInstance, L"SPINDOWN");
-        const HBITMAP bitmap = up ? upBitmap : downBitmap;
-        BITMAP info {};
-        if (bitmap && GetObjectW(bitmap, sizeof info, &info)) {
-            const HDC source = CreateCompatibleDC(dc);
-            const HGDIOBJ old = SelectObject(source, bitmap);
-            // One bit a pixel: the triangle's 0 bits become black, the
-            // rest leaves the face as it is.
-            SetTextColor(dc, RGB(0, 0, 0));
-            SetBkColor(dc, RGB(255, 255, 255));
-            const int shift = sunken ? 1 : 0;
-            BitBlt(dc, (face.right - info.bmWidth) / 2 + shift, (face.bottom - info.bmHeight) / 2 + shift,
-                   info.bmWidth, info.bmHeight, source, 0, 0, SRCAND);
-            SelectObject(source, old);
-            DeleteDC(source);
-        }
+        const int shift = sunken ? 1 : 0;
+        drawTriangle(dc, face, up, shift);
         EndPaint(self, &ps);
     }
 };

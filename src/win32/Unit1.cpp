@@ -2,6 +2,7 @@
 
 #include "boxes.h"
 #include "resource.h"
+#include "savelocation.h"
 
 namespace hoardwright::win32 {
 
@@ -18,6 +19,7 @@ TForm1::TForm1()
     , CSpinEdit1(TCSpinEdit::fromWindow(control(IDC_CSPINEDIT1)))
     , Label3(control(IDC_LABEL3))
     , Label4(control(IDC_LABEL4))
+    , Label5Tip(handle(), Label5)
 {
     OpenDialog1.Filter = L"Darkomen|darkomen.*";
 }
@@ -44,7 +46,11 @@ void TForm1::Button1Click()
     // field's leave rule: "70000" is written as 65535, never as 4464.
     CSpinEdit1->leave();
     const int amount = CSpinEdit1->Value();
-    const std::wstring path = OpenDialog1.FileName;
+    // The copy the game reads, which is not always the file chosen; the
+    // label shows the file written.
+    const std::wstring path = saveToWrite(OpenDialog1.FileName);
+    if (!path.empty())
+        showPath(path);
     const auto result = savegame::patchGold(path, amount);
     if (result)
         showMessageBox(handle(), L"DarkOmen savegame fixed!", L"Fixed");
@@ -55,7 +61,15 @@ void TForm1::Button1Click()
 void TForm1::Button3Click()
 {
     OpenDialog1.Execute(handle());
-    setLabelCaption(Label5, OpenDialog1.FileName);
+    // The file Fix will write: a save under Program Files may be Windows'
+    // copy of it in VirtualStore.
+    showPath(saveToWrite(OpenDialog1.FileName));
+}
+
+void TForm1::showPath(const std::wstring& path)
+{
+    setLabelCaption(Label5, path);
+    Label5Tip.update();
 }
 
 std::wstring systemErrorText(int code)
@@ -97,6 +111,11 @@ std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::w
     case PatchError::ReadOnly:
         return path + L" is read-only." + unchanged;
     case PatchError::AccessDenied:
+        // Under Program Files this is most often a save the game no longer
+        // reads: Windows gave the game its own copy.
+        if (const auto copy = virtualStoreCopyOf(path))
+            return L"You are not allowed to change " + path + L" (" + reason + L"). " + virtualstore::refusedHint(*copy)
+                   + unchanged;
         return L"You are not allowed to change " + path + L" (" + reason + L")." + unchanged;
     case PatchError::InUse:
         return path + L" is in use by another program. Close the game and try again." + unchanged;

@@ -2,6 +2,7 @@
 
 #include "TCSpinEdit.h"
 #include "forms.h"
+#include "labeltip.h"
 #include "opendialog.h"
 #include "core/savegame/savegame.h"
 
@@ -28,13 +29,19 @@ public:
     TCSpinEdit* CSpinEdit1;
     HWND Label3;
     HWND Label4;
+    // The whole path over Label5 when the window's edge cuts it off.
+    LabelTip Label5Tip;
 
     void Button2Click();  // Exit
     void Button1Click();  // Fix
     void Button3Click();  // Choose File
 
+    // Shows a path in Label5, with its tooltip when cut off.
+    void showPath(const std::wstring& path);
+
 protected:
     void onClick(int id) override;
+    void laidOut() override { Label5Tip.update(); }
 };
 
 // The one main window of the program, set when the application makes it.

@@ -239,6 +239,7 @@ void TForm::layOut(int dpi)
     InvalidateRect(window_, nullptr, TRUE);
     for (const HFONT font : old)
         DeleteObject(font);
+    laidOut();
 }
 
 void TForm::show()

@@ -69,6 +69,8 @@ public:
 
 protected:
     virtual void onClick(int id) = 0;
+    // After the controls were placed and sized again (a new resolution).
+    virtual void laidOut() {}
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
