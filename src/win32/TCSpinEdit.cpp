@@ -44,8 +44,9 @@ bool acceptedWhileTyping(wchar_t c)
 void drawTriangle(HDC dc, const RECT& face, bool up, int shift)
 {
     const int faceWidth = face.right - face.left;
-    // An odd width, so that the tip is one pixel in the middle.
-    const int width = std::max(1, (faceWidth * 7 / TCSpinEdit::kArrowWidth - 1) / 2 * 2 + 1);
+    // 7/15 of the arrow, to the nearest odd number of pixels, so that the
+    // tip is one pixel in the middle.
+    const int width = 2 * (faceWidth * 7 / (2 * TCSpinEdit::kArrowWidth)) + 1;
     const int height = (width + 1) / 2;
     const int left = face.left + (faceWidth - width) / 2 + shift;
     const int top = face.top + (face.bottom - face.top - height) / 2 + shift;
@@ -301,15 +302,27 @@ void TCSpinEdit::createArrows()
 
 int TCSpinEdit::neededHeight() const
 {
+    // The text's height plus the edit's frame and margins: 22 pixels for a
+    // 13-pixel text.
+    return textHeight() + 9;
+}
+
+int TCSpinEdit::arrowWidth() const
+{
+    // Scaled as the form scales every control: by its font's text height
+    // against the 13 pixels of 96 pixels per inch.
+    return MulDiv(kArrowWidth, textHeight(), 13);
+}
+
+int TCSpinEdit::textHeight() const
+{
     const HDC dc = GetDC(edit_);
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit_, WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics {};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(edit_, dc);
-    // The text's height plus the edit's frame and margins: 22 pixels for a
-    // 13-pixel text.
-    return metrics.tmHeight + 9;
+    return metrics.tmHeight;
 }
 
 void TCSpinEdit::placeArrows()
@@ -318,7 +331,7 @@ void TCSpinEdit::placeArrows()
         return;
     RECT client;
     GetClientRect(edit_, &client);
-    const int width = MulDiv(kArrowWidth, neededHeight(), 22);
+    const int width = arrowWidth();
     const int x = client.right - width;
     const int half = client.bottom / 2;
     MoveWindow(up_, x, 0, width, half, TRUE);
@@ -331,7 +344,7 @@ LRESULT TCSpinEdit::onSetFont(UINT message, WPARAM wParam, LPARAM lParam)
     // The text stops short of the arrows.
     const DWORD margins = static_cast<DWORD>(inherited(EM_GETMARGINS, 0, 0));
     inherited(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
-              MAKELPARAM(LOWORD(margins), MulDiv(kArrowWidth, neededHeight(), 22) + 1));
+              MAKELPARAM(LOWORD(margins), arrowWidth() + 1));
     placeArrows();
     return result;
 }

@@ -59,12 +59,15 @@ public:
 
     // The least height the field's font needs.
     int neededHeight() const;
+    // The arrows' width at the field's font: 15 pixels at 96 pixels per inch.
+    int arrowWidth() const;
 
 private:
     friend struct SpinProcs;
     explicit TCSpinEdit(HWND edit);
     ~TCSpinEdit();
 
+    int textHeight() const;
     void step(std::int64_t delta);
     void createArrows();
     void placeArrows();
