@@ -248,7 +248,7 @@ bool OpenDialog::execute(QWidget* owner)
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QSize size = dialog.sizeHint();
         // Room for the save places' labels, the file list keeping its own.
-        const int sidebar = sidebarWidthFor(dialog, places, screen->availableGeometry().width() * 2 / 5);
+        const int sidebar = sidebarWidthFor(dialog, places, screen->availableGeometry().width() / 2);
         auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
         if (sidebar > 0 && splitter && splitter->count() == 2)
             size.setWidth(std::min(size.width() + sidebar, screen->availableGeometry().width()));
