@@ -2,6 +2,7 @@
 
 #include "boxes.h"
 #include "resource.h"
+#include "savefinder_win32.h"
 #include "savelocation.h"
 
 namespace hoardwright::win32 {
@@ -58,8 +59,25 @@ void TForm1::Button1Click()
         showErrorBox(handle(), L"Not fixed", fixFailureMessage(result, path));
 }
 
+void TForm1::shown()
+{
+    if (saveSearch_)
+        return;
+    savefinder::Options options;
+    options.patterns = {"darkomen.*"};
+    saveSearch_ = std::make_unique<savefinder::Search>(windowsLister(), windowsSources(windowsFolders()), options);
+    saveSearch_->start();
+}
+
 void TForm1::Button3Click()
 {
+    // Until a save is chosen, the dialog opens where the newest one found
+    // so far is; the search is never waited for.
+    if (OpenDialog1.FileName.empty() && saveSearch_) {
+        const savefinder::Snapshot found = saveSearch_->snapshot();
+        if (!found.folders.empty())
+            OpenDialog1.InitialDir = utf16(found.folders.front().folder);
+    }
     OpenDialog1.Execute(handle());
     // The file Fix will write: a save under Program Files may be Windows'
     // copy of it in VirtualStore.

@@ -4,10 +4,12 @@
 #include "forms.h"
 #include "labeltip.h"
 #include "opendialog.h"
+#include "core/savefinder/savefinder.h"
 #include "core/savegame/savegame.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace hoardwright::win32 {
@@ -39,9 +41,17 @@ public:
     // Shows a path in Label5, with its tooltip when cut off.
     void showPath(const std::wstring& path);
 
+    // The search for the game's saves, started when the window is first
+    // shown; Choose File starts where the newest save found so far is.
+    savefinder::Search* saveSearch() const { return saveSearch_.get(); }
+
 protected:
     void onClick(int id) override;
     void laidOut() override { Label5Tip.update(); }
+    void shown() override;
+
+private:
+    std::unique_ptr<savefinder::Search> saveSearch_;
 };
 
 // The one main window of the program, set when the application makes it.

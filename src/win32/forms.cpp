@@ -257,6 +257,7 @@ void TForm::show()
     SetForegroundWindow(window_);
     if (lastFocus_)
         SetFocus(lastFocus_);
+    shown();
 }
 
 void TForm::close()
