@@ -43,8 +43,9 @@ for dpi in 96 144 192; do
     # The form scales by its measured text height; the field keeps its
     # place and size in the same proportion (32,144 81x22 of 396x183).
     fx=$((X + 32 * W / 396)); fy=$((Y + 144 * H / 183)); fw=$((81 * W / 396)); fh=$((22 * H / 183))
-    convert "$work/screen-$dpi.png" -crop "$((fw + 4))x$((fh + 4))+$((fx - 2))+$((fy - 2))" +repage \
+    convert "$work/screen-$dpi.png" -crop "$((fw + 12))x$((fh + 12))+$((fx - 4))+$((fy - 4))" +repage \
         -filter point -resize 400% "$shots/dpi-$dpi-field.png"
+    convert "$work/screen-$dpi.png" -crop "${W}x$H+$X+$Y" +repage "$shots/dpi-$dpi-window.png"
     echo "$dpi dpi: client ${W}x$H, field ${fw}x$fh at $fx,$fy"
     expected=$((396 * dpi / 96))
     [ "$W" -ge $((expected * 9 / 10)) ] && [ "$W" -le $((expected * 11 / 10)) ] ||
