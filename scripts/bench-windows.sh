@@ -3,7 +3,9 @@
 # same run: start-up (exec to window mapped on the X server) of
 # hoardwright.exe against a bare Win32 window with the same controls
 # (bench/win32/baseline.cpp), alternating; the .exe's size; and what it
-# imports (Windows' own DLLs only).
+# imports (Windows' own DLLs only). The program ships 32-bit; where this
+# machine cannot run 32-bit programs (scripts/probe-32bit.sh), start-up is
+# measured on a 64-bit build of the same code, and the script says so.
 #   scripts/bench-windows.sh [RUNS]     (default 20 runs of each, after a warm-up)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,13 +13,26 @@ runs=${1:-20}
 
 scripts/deps.sh windows
 scripts/deps.sh bench  # libx11-dev and g++ for the map timer
-cmake -S . -B build-windows-bench -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DHOARDWRIGHT_BUILD_TESTS=OFF -DHOARDWRIGHT_BUILD_BENCH=ON >/dev/null
-cmake --build build-windows-bench >/dev/null
+build() {  # tree toolchain
+    if [ -f "$1/CMakeCache.txt" ] && ! grep -q "^CMAKE_TOOLCHAIN_FILE.*$2\$" "$1/CMakeCache.txt"; then
+        rm -rf "$1"
+    fi
+    cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$2" \
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DHOARDWRIGHT_BUILD_TESTS=OFF -DHOARDWRIGHT_BUILD_BENCH=ON >/dev/null
+    cmake --build "$1" >/dev/null
+}
+build build-windows-bench cmake/mingw-w64-i686.cmake
+shipped=build-windows-bench/hoardwright.exe
+run_tree=build-windows-bench
+if ! scripts/probe-32bit.sh --wine; then
+    echo "32-bit Wine is unavailable on this machine: start-up is measured on a 64-bit build of the same code."
+    run_tree=build-windows-bench/x86_64
+    build "$run_tree" cmake/mingw-w64-x86_64.cmake
+fi
 g++ -O2 -std=c++20 bench/mapwait.cpp -o build-windows-bench/mapwait -lX11
 
-app=build-windows-bench/hoardwright.exe
-base=build-windows-bench/bench/win32/baseline_window.exe
+app=$run_tree/hoardwright.exe
+base=$run_tree/bench/win32/baseline_window.exe
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -55,7 +70,8 @@ echo "Start-up under $(wine --version), $runs runs each, alternating (median [mi
 printf '  exec to window mapped   hoardwright.exe %7.2f ms [%s-%s]   bare window %7.2f ms [%s-%s]   ratio %.3f\n' \
     "$am" "$amin" "$amax" "$bm" "$bmin" "$bmax" "$(echo "$am / $bm" | bc -l)"
 
-size=$(stat -c %s "$app")
-printf '  hoardwright.exe: %d bytes (%.0f KiB; goal at most 512 KiB)\n' "$size" "$(echo "$size / 1024" | bc -l)"
-dlls=$(x86_64-w64-mingw32-objdump -p "$app" | awk '/DLL Name/ {print $3}' | tr '\n' ' ')
-echo "  imports: $dlls"
+size=$(stat -c %s "$shipped")
+printf '  hoardwright.exe (32-bit, as shipped): %d bytes (%.0f KiB; goal at most 512 KiB)\n' "$size" "$(echo "$size / 1024" | bc -l)"
+dlls=$(i686-w64-mingw32-objdump -p "$shipped" | awk '/DLL Name/ {print $3}' | tr '\n' ' ')
+count=$(i686-w64-mingw32-objdump -p "$shipped" | awk '/DLL Name:/ {d = 1; next} d && /^\t[0-9a-f]+\t +[0-9]+ +[^ ]/ {n++} END {print n}')
+echo "  imports: $count functions from $dlls"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing and cross-builds the Windows program with MinGW:
-# build-windows/hoardwright.exe, one self-contained 64-bit .exe.
+# build-windows/hoardwright.exe, one self-contained 32-bit .exe.
 #   scripts/build-windows.sh [--tests]
 # With --tests the Windows tests are built too; run them with
 #   ctest --test-dir build-windows --output-on-failure
@@ -11,8 +11,15 @@ tests=OFF
 [ "${1:-}" = "--tests" ] && tests=ON
 
 scripts/deps.sh windows
-cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DHOARDWRIGHT_BUILD_TESTS=$tests >/dev/null
+toolchain=cmake/mingw-w64-i686.cmake
+# A tree made with another toolchain (the 64-bit one of old) starts afresh.
+if [ -f build-windows/CMakeCache.txt ] && ! grep -q "^CMAKE_TOOLCHAIN_FILE.*=.*${toolchain}\$" build-windows/CMakeCache.txt; then
+    rm -rf build-windows
+fi
+# Built for size: the program's speed is the system's (a window and one
+# write), and the save finder's code is half as large at -Os.
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DHOARDWRIGHT_BUILD_TESTS=$tests >/dev/null
 cmake --build build-windows
 if [ -f build-windows/hoardwright.exe ]; then
     echo "build-windows/hoardwright.exe: $(stat -c %s build-windows/hoardwright.exe) bytes"

@@ -1,26 +1,45 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Hoardwright needs that are not there yet.
-# Usage: scripts/deps.sh run|test|bench|windows
+# Usage: scripts/deps.sh run|test|bench|windows|resources
 set -euo pipefail
 
-run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-gtk-platformtheme qt6-wayland fonts-dejavu-core)
+run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-gtk-platformtheme qt6-wayland fonts-dejavu-core
+          nlohmann-json3-dev libyaml-cpp-dev)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
            fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db
-           weston at-spi2-core python3-pyatspi dbus-daemon openbox)
+           weston at-spi2-core python3-pyatspi dbus-daemon openbox fuse3 python3-fusepy)
 
 bench_pkgs=("${test_pkgs[@]}" libx11-dev strace bc)
 
-# The Windows program, cross-built with MinGW and tested under Wine.
-windows_pkgs=(cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libgtest-dev wine64 wine
+# The Windows program, cross-built with MinGW (32-bit, win32 thread model; a
+# 64-bit build runs the tests where 32-bit Wine cannot) and tested under Wine.
+windows_pkgs=(cmake ninja-build g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
+              g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 libgtest-dev wine64 wine
               xvfb xauth xdotool x11-utils imagemagick openbox)
+
+# Making the Windows icon from its drawing (src/win32/resources/make-resources.sh).
+resources_pkgs=(imagemagick librsvg2-bin)
 
 case "${1:-}" in
     run) wanted=("${run_pkgs[@]}") ;;
     test) wanted=("${test_pkgs[@]}") ;;
     bench) wanted=("${bench_pkgs[@]}") ;;
     windows) wanted=("${windows_pkgs[@]}") ;;
-    *) echo "usage: $0 run|test|bench|windows" >&2; exit 2 ;;
+    resources) wanted=("${resources_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test|bench|windows|resources" >&2; exit 2 ;;
 esac
+
+# 32-bit Wine for the 32-bit program's tests, only where this machine can
+# run 32-bit x86 programs: elsewhere Debian's wine32 cannot start, and once
+# installed it makes `wine` pick its 32-bit loader and breaks 64-bit Wine.
+i386=no
+if [ "${1:-}" = windows ] && "$(dirname "$0")/probe-32bit.sh"; then
+    wanted+=(wine32:i386)
+    dpkg --print-foreign-architectures | grep -qx i386 || i386=add
+else
+    [ "${1:-}" = windows ] && echo "32-bit x86 programs cannot run on this machine: 32-bit Wine is not installed;" \
+        "the Windows tests run on a 64-bit build of the same code." >&2
+fi
 
 missing=()
 for pkg in "${wanted[@]}"; do
@@ -36,5 +55,6 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
 echo "Installing: ${missing[*]}"
+[ "$i386" = add ] && "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

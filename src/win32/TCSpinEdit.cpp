@@ -3,6 +3,7 @@
 #include "handles.h"
 #include "text.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace hoardwright::win32 {
@@ -16,6 +17,22 @@ constexpr UINT_PTR kRepeatTimer = 1;
 WNDPROC editProc = nullptr;  // the system's edit control
 int editExtra = 0;           // its window bytes; ours follow them
 HINSTANCE moduleInstance = nullptr;
+
+// The arrow's black triangle, sized for the arrow so that it stays sharp at
+// every resolution.
+void drawTriangle(HDC dc, const RECT& face, bool up, int shift)
+{
+    const int faceWidth = face.right - face.left;
+    const goldfield::ArrowTriangle triangle = goldfield::arrowTriangle(faceWidth);
+    const int left = face.left + (faceWidth - triangle.width) / 2 + shift;
+    const int top = face.top + (face.bottom - face.top - triangle.height) / 2 + shift;
+    const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (int row = 0; row < triangle.height; ++row) {
+        const auto [inset, length] = triangle.row(row, up);
+        const RECT line {left + inset, top + row, left + inset + length, top + row + 1};
+        FillRect(dc, &line, black);
+    }
+}
 
 // One arrow of the pair: a small bevelled button with a black triangle. It
 // never takes the focus; pressing it moves the focus into the edit. It
@@ -95,23 +112,8 @@ struct SpinArrow {
         GetClientRect(self, &face);
         const bool sunken = pressed && over;
         DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (sunken ? DFCS_PUSHED : 0));
-        static const HBITMAP upBitmap = LoadBitmapW(moduleInstance, L"SPINUP");
-        static const HBITMAP downBitmap = LoadBitmapW(moduleInstance, L"SPINDOWN");
-        const HBITMAP bitmap = up ? upBitmap : downBitmap;
-        BITMAP info {};
-        if (bitmap && GetObjectW(bitmap, sizeof info, &info)) {
-            const HDC source = CreateCompatibleDC(dc);
-            const HGDIOBJ old = SelectObject(source, bitmap);
-            // One bit a pixel: the triangle's 0 bits become black, the
-            // rest leaves the face as it is.
-            SetTextColor(dc, RGB(0, 0, 0));
-            SetBkColor(dc, RGB(255, 255, 255));
-            const int shift = sunken ? 1 : 0;
-            BitBlt(dc, (face.right - info.bmWidth) / 2 + shift, (face.bottom - info.bmHeight) / 2 + shift,
-                   info.bmWidth, info.bmHeight, source, 0, 0, SRCAND);
-            SelectObject(source, old);
-            DeleteDC(source);
-        }
+        const int shift = sunken ? 1 : 0;
+        drawTriangle(dc, face, up, shift);
         EndPaint(self, &ps);
     }
 };

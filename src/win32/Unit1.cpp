@@ -3,6 +3,8 @@
 #include "boxes.h"
 #include "core/fixcommand/fixcommand.h"
 #include "resource.h"
+#include "savefinder_win32.h"
+#include "savelocation.h"
 #include "text.h"
 
 namespace hoardwright::win32 {
@@ -20,6 +22,7 @@ TForm1::TForm1()
     , CSpinEdit1(TCSpinEdit::fromWindow(control(IDC_CSPINEDIT1)))
     , Label3(control(IDC_LABEL3))
     , Label4(control(IDC_LABEL4))
+    , Label5Tip(handle(), Label5)
 {
     OpenDialog1.Filter = utf16(fixcommand::kSaveFilter);
 }
@@ -46,7 +49,11 @@ void TForm1::Button1Click()
     // field's leave rule: "70000" is written as 65535, never as 4464.
     CSpinEdit1->leave();
     const int amount = CSpinEdit1->Value();
-    const std::wstring path = OpenDialog1.FileName;
+    // The copy the game reads, which is not always the file chosen; the
+    // label shows the file written.
+    const std::wstring path = saveToWrite(OpenDialog1.FileName);
+    if (!path.empty())
+        showPath(path);
     const auto result = savegame::patchGold(path, amount);
     if (result)
         showMessageBox(handle(), utf16(fixcommand::kFixedText), utf16(fixcommand::kFixedCaption));
@@ -54,10 +61,35 @@ void TForm1::Button1Click()
         showErrorBox(handle(), utf16(fixcommand::kNotFixedCaption), fixFailureMessage(result, path));
 }
 
+void TForm1::shown()
+{
+    if (saveSearch_)
+        return;
+    savefinder::Options options;
+    options.patterns = {std::string(fixcommand::kSavePattern)};
+    saveSearch_ = std::make_unique<savefinder::Search>(windowsLister(), windowsSources(windowsFolders()), options);
+    saveSearch_->start();
+}
+
 void TForm1::Button3Click()
 {
+    // Until a save is chosen, the dialog opens where the newest one found
+    // so far is; the search is never waited for.
+    if (OpenDialog1.FileName.empty() && saveSearch_) {
+        const savefinder::Snapshot found = saveSearch_->snapshot();
+        if (!found.folders.empty())
+            OpenDialog1.InitialDir = utf16(found.folders.front().folder);
+    }
     OpenDialog1.Execute(handle());
-    setLabelCaption(Label5, OpenDialog1.FileName);
+    // The file Fix will write: a save under Program Files may be Windows'
+    // copy of it in VirtualStore.
+    showPath(saveToWrite(OpenDialog1.FileName));
+}
+
+void TForm1::showPath(const std::wstring& path)
+{
+    setLabelCaption(Label5, path);
+    Label5Tip.update();
 }
 
 std::wstring systemErrorText(int code)
@@ -84,7 +116,13 @@ std::wstring systemErrorText(int code)
 
 std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path)
 {
-    return utf16(fixcommand::failureMessage(result, utf8(path), utf8(systemErrorText(result.sysError))));
+    // Under Program Files a refusal most often means a save the game no
+    // longer reads: Windows gave the game its own copy.
+    std::string hint;
+    if (result.error == savegame::PatchError::AccessDenied)
+        if (const auto copy = virtualStoreCopyOf(path))
+            hint = utf8(virtualstore::refusedHint(*copy));
+    return utf16(fixcommand::failureMessage(result, utf8(path), utf8(systemErrorText(result.sysError)), hint));
 }
 
 }  // namespace hoardwright::win32

@@ -2,11 +2,14 @@
 
 #include "TCSpinEdit.h"
 #include "forms.h"
+#include "labeltip.h"
 #include "opendialog.h"
+#include "core/savefinder/savefinder.h"
 #include "core/savegame/savegame.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace hoardwright::win32 {
@@ -28,13 +31,27 @@ public:
     TCSpinEdit* CSpinEdit1;
     HWND Label3;
     HWND Label4;
+    // The whole path over Label5 when the window's edge cuts it off.
+    LabelTip Label5Tip;
 
     void Button2Click();  // Exit
     void Button1Click();  // Fix
     void Button3Click();  // Choose File
 
+    // Shows a path in Label5, with its tooltip when cut off.
+    void showPath(const std::wstring& path);
+
+    // The search for the game's saves, started when the window is first
+    // shown; Choose File starts where the newest save found so far is.
+    savefinder::Search* saveSearch() const { return saveSearch_.get(); }
+
 protected:
     void onClick(int id) override;
+    void laidOut() override { Label5Tip.update(); }
+    void shown() override;
+
+private:
+    std::unique_ptr<savefinder::Search> saveSearch_;
 };
 
 // The one main window of the program, set when the application makes it.

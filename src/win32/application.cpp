@@ -28,7 +28,8 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize()
 {
-    INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES};
+    // The standard controls, and the tooltip over a path cut off.
+    INITCOMMONCONTROLSEX controls {sizeof controls, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
     TForm::registerClass(instance_);
     TCSpinEdit::registerClasses(instance_);

@@ -245,6 +245,7 @@ void TForm::layOut(int dpi)
     const SIZE frame = frameSizeFor({s(layout_.clientSize.cx), s(layout_.clientSize.cy)});
     SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window_, nullptr, TRUE);
+    laidOut();
 }
 
 void TForm::show()
@@ -262,6 +263,7 @@ void TForm::show()
     SetForegroundWindow(window_);
     if (lastFocus_)
         SetFocus(lastFocus_);
+    shown();
 }
 
 void TForm::close()

@@ -66,6 +66,10 @@ public:
 
 protected:
     virtual void onClick(int id) = 0;
+    // After the controls were placed and sized again (a new resolution).
+    virtual void laidOut() {}
+    // After the form was first shown.
+    virtual void shown() {}
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

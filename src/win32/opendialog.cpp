@@ -59,6 +59,8 @@ bool TOpenDialog::Execute(HWND owner)
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
+    // Windows starts at the chosen file when there is one, else here.
+    dialog.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
     // A typed name need not exist (no FILEMUSTEXIST or PATHMUSTEXIST): the
     // player's choice is taken as it stands.
     dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;

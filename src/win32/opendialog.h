@@ -15,6 +15,9 @@ public:
     std::wstring Filter;
     // The full path of the last accepted file; empty until one is accepted.
     std::wstring FileName;
+    // Where the dialog starts while no file has been chosen; empty for the
+    // system's own choice.
+    std::wstring InitialDir;
 
     // Runs the dialog modally over owner. On OK the chosen path becomes the
     // file name and true is returned; on Cancel the name stays as it was.

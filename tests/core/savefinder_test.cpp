@@ -1,5 +1,7 @@
-#include "core/savefinder/configfiles.h"
+#include "core/savefinder/launcherfiles.h"
+#include "core/savefinder/linuxplaces.h"
 #include "core/savefinder/savefinder.h"
+#include "core/savefinder/vdf.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +12,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,16 +35,20 @@ const std::vector<std::string> kPatterns = {"darkomen.*"};
 // One thing a throwaway home holds. Paths are below the home; in link
 // targets, texts and environment values "$HOME" stands for the home.
 struct Item {
-    enum Kind { save, folder, link, text } kind;
+    enum Kind { file, folder, link, text } kind;
     std::string path;
     std::string arg;  // link target or file text
-    int time = 0;     // a save's age order: larger is newer
+    int time = 0;     // a file's age order: larger is newer
+    std::size_t size = 0;
 };
 
-Item Save(std::string path, int time) { return {Item::save, std::move(path), {}, time}; }
-Item Folder(std::string path) { return {Item::folder, std::move(path), {}, 0}; }
-Item Link(std::string path, std::string target) { return {Item::link, std::move(path), std::move(target), 0}; }
-Item Text(std::string path, std::string text) { return {Item::text, std::move(path), std::move(text), 0}; }
+// A save as the game writes it (the gold field at 652 and more after it).
+Item Save(std::string path, int time) { return {Item::file, std::move(path), {}, time, 700}; }
+// Any other file, of the given size.
+Item File(std::string path, int time, std::size_t size) { return {Item::file, std::move(path), {}, time, size}; }
+Item Folder(std::string path) { return {Item::folder, std::move(path), {}, 0, 0}; }
+Item Link(std::string path, std::string target) { return {Item::link, std::move(path), std::move(target), 0, 0}; }
+Item Text(std::string path, std::string text) { return {Item::text, std::move(path), std::move(text), 0, 0}; }
 
 std::string withHome(std::string s, const std::string& home)
 {
@@ -61,8 +71,8 @@ public:
             const fs::path at = *this / item.path;
             fs::create_directories(item.kind == Item::folder ? at : at.parent_path());
             switch (item.kind) {
-            case Item::save: {
-                std::ofstream(at, std::ios::binary) << std::string(700, '\x5a');
+            case Item::file: {
+                std::ofstream(at, std::ios::binary) << std::string(item.size, '\x5a');
                 // Whole seconds from a fixed day, so the order is the table's.
                 const struct timespec times[2] = {{1'700'000'000 + item.time, 0}, {1'700'000'000 + item.time, 0}};
                 ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, 0), 0) << at;
@@ -80,6 +90,19 @@ public:
         }
     }
 
+    // A wide tree of empty files: folders of the given number of files,
+    // as a big game's data or a prefix's system folder.
+    std::size_t bulk(const std::string& rel, int folders, int files) const
+    {
+        for (int d = 0; d < folders; ++d) {
+            const std::string dir = *this / (rel + "/data" + std::to_string(d));
+            fs::create_directories(dir);
+            for (int f = 0; f < files; ++f)
+                ::close(::open((dir + "/asset" + std::to_string(f) + ".bin").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        }
+        return static_cast<std::size_t>(folders) * static_cast<std::size_t>(files + 1);
+    }
+
     Environment environment(const std::string& winePrefix = {}, const std::string& dataHome = {},
                             const std::string& configHome = {}) const
     {
@@ -87,11 +110,11 @@ public:
     }
 
     // Each folder found, below the home, with its label.
-    std::vector<std::string> shown(const Found& found) const
+    std::vector<std::string> shown(const Snapshot& found) const
     {
         std::vector<std::string> out;
         for (const SaveFolder& f : found.folders) {
-            std::string folder = f.folder.string();
+            std::string folder = f.folder;
             if (folder.rfind(home_ + "/", 0) == 0)
                 folder = folder.substr(home_.size() + 1);
             out.push_back(folder + " = " + f.label);
@@ -104,6 +127,16 @@ private:
     std::string home_;
 };
 
+// A search with room to finish, at normal priority.
+Options unhurried()
+{
+    Options o;
+    o.patterns = kPatterns;
+    o.bounds.time = std::chrono::minutes(10);
+    o.background = false;
+    return o;
+}
+
 struct HomeCase {
     const char* name;
     std::vector<Item> layout;
@@ -114,6 +147,7 @@ struct HomeCase {
 };
 
 const std::string kGog = "drive_c/GOG Games/Dark Omen/SAVEGAME";
+const std::string kGogLabel = "GOG Games/Dark Omen/SAVEGAME";
 
 const HomeCase kHomes[] = {
     {"EmptyHome", {}, {}},
@@ -122,30 +156,34 @@ const HomeCase kHomes[] = {
       Save(".wine/drive_c/users/player/Documents/Dark Omen/darkomen.sav", 5),
       // Not where games keep saves: never looked at.
       Save(".wine/drive_c/windows/DARKOMEN.SAV", 9), Save(".wine/drive_c/windows/system32/DARKOMEN.SAV", 9),
-      Save(".wine/drive_c/DARKOMEN.SAV", 9),
-      Save(".wine/DARKOMEN.SAV", 9)},
-     {".wine/drive_c/users/player/Documents/Dark Omen = Wine: users/.../Dark Omen",
-      ".wine/" + kGog + " = Wine: GOG Games/.../SAVEGAME"}},
+      Save(".wine/drive_c/DARKOMEN.SAV", 9), Save(".wine/DARKOMEN.SAV", 9)},
+     {".wine/drive_c/users/player/Documents/Dark Omen = Wine: users/.../Documents/Dark Omen",
+      ".wine/" + kGog + " = Wine: " + kGogLabel}},
     {"ProgramFilesFoldersAndGames",
      {Save(".wine/drive_c/Program Files (x86)/Dark Omen/SAVEGAME/DARKOMEN.SAV", 3),
       Save(".wine/drive_c/Program Files/Dark Omen/DARKOMEN.SAV", 1),
       Save(".wine/drive_c/games/DarkOmen/DARKOMEN.SAV", 2)},
-     {".wine/drive_c/Program Files (x86)/Dark Omen/SAVEGAME = Wine: Program Files (x86)/.../SAVEGAME",
+     {".wine/drive_c/Program Files (x86)/Dark Omen/SAVEGAME = Wine: Program Files (x86)/Dark Omen/SAVEGAME",
       ".wine/drive_c/games/DarkOmen = Wine: games/DarkOmen",
       ".wine/drive_c/Program Files/Dark Omen = Wine: Program Files/Dark Omen"}},
+    // A game copied to C:\ itself, as old CD installs suggested.
+    {"FolderAtTheTopOfDriveC",
+     {Save(".wine/drive_c/DarkOmen/SAVEGAME/DARKOMEN.SAV", 3), Save(".wine/drive_c/ProgramData/Omen/darkomen.001", 1)},
+     {".wine/drive_c/DarkOmen/SAVEGAME = Wine: DarkOmen/SAVEGAME",
+      ".wine/drive_c/ProgramData/Omen = Wine: ProgramData/Omen"}},
     {"WinePrefixFromTheEnvironment",
      {Save("prefixes/darkomen/" + kGog + "/DARKOMEN.SAV", 4), Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)},
-     {"prefixes/darkomen/" + kGog + " = Wine (darkomen): GOG Games/.../SAVEGAME",
-      ".wine/" + kGog + " = Wine: GOG Games/.../SAVEGAME"},
+     {"prefixes/darkomen/" + kGog + " = Wine (darkomen): " + kGogLabel, ".wine/" + kGog + " = Wine: " + kGogLabel},
      "$HOME/prefixes/darkomen"},
     {"WinePrefixThatIsDotWineThroughALink",
      {Save(".wine/" + kGog + "/DARKOMEN.SAV", 1), Link("wine-link", "$HOME/.wine")},
-     {".wine/" + kGog + " = Wine: GOG Games/.../SAVEGAME"},
+     {".wine/" + kGog + " = Wine: " + kGogLabel},
      "$HOME/wine-link"},
-    {"RelativeWinePrefixIsIgnored",
-     {Save("prefixes/darkomen/" + kGog + "/DARKOMEN.SAV", 4)},
-     {},
-     "prefixes/darkomen"},
+    {"RelativeWinePrefixIsIgnored", {Save("prefixes/darkomen/" + kGog + "/DARKOMEN.SAV", 4)}, {}, "prefixes/darkomen"},
+    // winetricks makes a prefix per game when WINEPREFIX is not set.
+    {"WinetricksPrefixes",
+     {Save(".local/share/wineprefixes/darkomen/" + kGog + "/DARKOMEN.SAV", 2)},
+     {".local/share/wineprefixes/darkomen/" + kGog + " = Wine (darkomen): " + kGogLabel}},
     {"TwoSteamLibrariesOneOnlyInLibraryFolders",
      {Save(".local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + "/DARKOMEN.SAV", 3),
       Text(".local/share/Steam/steamapps/libraryfolders.vdf",
@@ -158,13 +196,23 @@ const HomeCase kHomes[] = {
       // A library Steam does not list is not one.
       Save("drives/other/SteamLibrary/steamapps/common/Dark Omen/DARKOMEN.SAV", 9)},
      {"drives/games/SteamLibrary/steamapps/common/Dark Omen/SAVEGAME = Steam: Dark Omen/SAVEGAME",
-      ".local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + " = Steam (Proton): GOG Games/.../SAVEGAME",
+      ".local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + " = Steam (Proton): " + kGogLabel,
       "drives/games/SteamLibrary/steamapps/compatdata/3000/pfx/drive_c/users/steamuser/Saved Games"
-      " = Steam (Proton): users/.../Saved Games"}},
+      " = Steam (Proton): users/steamuser/Saved Games"}},
     {"SteamLinksCountOnce",
      {Save(".local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + "/DARKOMEN.SAV", 3),
       Link(".steam/steam", "$HOME/.local/share/Steam"), Link(".steam/root", "$HOME/.local/share/Steam")},
-     {".local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + " = Steam (Proton): GOG Games/.../SAVEGAME"}},
+     {".local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + " = Steam (Proton): " + kGogLabel}},
+    // A second library whose compatdata is a link to the first's: one
+    // prefix, listed once.
+    {"LinkedCompatdataCountsOnce",
+     {Save(".local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + "/DARKOMEN.SAV", 3),
+      Text(".local/share/Steam/steamapps/libraryfolders.vdf",
+           "\"libraryfolders\" { \"0\" { \"path\" \"$HOME/.local/share/Steam\" } "
+           "\"1\" { \"path\" \"$HOME/drives/b/SteamLibrary\" } \"2\" { \"path\" \"$HOME/drives/c/SteamLibrary\" } }"),
+      Link("drives/b/SteamLibrary/steamapps/compatdata", "$HOME/.local/share/Steam/steamapps/compatdata"),
+      Link("drives/c/SteamLibrary/steamapps/compatdata/2000", "$HOME/.local/share/Steam/steamapps/compatdata/2000")},
+     {".local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + " = Steam (Proton): " + kGogLabel}},
     {"DebianSteamBehindItsLink",
      {Save(".steam/debian-installation/steamapps/common/Dark Omen/DARKOMEN.SAV", 3),
       Link(".steam/steam", "$HOME/.steam/debian-installation")},
@@ -177,11 +225,15 @@ const HomeCase kHomes[] = {
      {".var/app/com.valvesoftware.Steam/data/Steam/steamapps/common/Dark Omen = Steam: Dark Omen",
       ".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/1/pfx/drive_c/Program Files/Dark Omen"
       " = Steam (Proton): Program Files/Dark Omen"}},
+    {"SnapSteam",
+     {Save("snap/steam/common/.local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + "/DARKOMEN.SAV", 2),
+      Link("snap/steam/common/.steam/steam", "$HOME/snap/steam/common/.local/share/Steam")},
+     {"snap/steam/common/.local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + " = Steam (Proton): " + kGogLabel}},
     {"SameGameInTwoProtonPrefixesIsNumbered",
      {Save(".local/share/Steam/steamapps/compatdata/10/pfx/" + kGog + "/DARKOMEN.SAV", 2),
       Save(".local/share/Steam/steamapps/compatdata/20/pfx/" + kGog + "/DARKOMEN.SAV", 7)},
-     {".local/share/Steam/steamapps/compatdata/20/pfx/" + kGog + " = Steam (Proton): GOG Games/.../SAVEGAME",
-      ".local/share/Steam/steamapps/compatdata/10/pfx/" + kGog + " = Steam (Proton): GOG Games/.../SAVEGAME (2)"}},
+     {".local/share/Steam/steamapps/compatdata/20/pfx/" + kGog + " = Steam (Proton): " + kGogLabel,
+      ".local/share/Steam/steamapps/compatdata/10/pfx/" + kGog + " = Steam (Proton): " + kGogLabel + " (2)"}},
     {"BottlesAndFlatpakBottles",
      {Save(".local/share/bottles/bottles/Games/" + kGog + "/DARKOMEN.SAV", 2),
       Save(".var/app/com.usebottles.bottles/data/bottles/bottles/Old Games/drive_c/Program Files (x86)/Dark Omen/"
@@ -189,14 +241,20 @@ const HomeCase kHomes[] = {
            5)},
      {".var/app/com.usebottles.bottles/data/bottles/bottles/Old Games/drive_c/Program Files (x86)/Dark Omen"
       " = Bottles (Old Games): Program Files (x86)/Dark Omen",
-      ".local/share/bottles/bottles/Games/" + kGog + " = Bottles (Games): GOG Games/.../SAVEGAME"}},
+      ".local/share/bottles/bottles/Games/" + kGog + " = Bottles (Games): " + kGogLabel}},
     {"DataHomeMovesBottlesAndSteam",
      {Save("data/bottles/bottles/B/" + kGog + "/DARKOMEN.SAV", 1),
       Save("data/Steam/steamapps/common/Dark Omen/DARKOMEN.SAV", 2)},
      {"data/Steam/steamapps/common/Dark Omen = Steam: Dark Omen",
-      "data/bottles/bottles/B/" + kGog + " = Bottles (B): GOG Games/.../SAVEGAME"},
+      "data/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel},
      {},
      "$HOME/data"},
+    {"PlayOnLinuxAndCrossOver",
+     {Save(".PlayOnLinux/wineprefix/DarkOmen/drive_c/Program Files/Dark Omen/SAVEGAME/DARKOMEN.SAV", 3),
+      Save(".cxoffice/Games/" + kGog + "/DARKOMEN.SAV", 2)},
+     {".PlayOnLinux/wineprefix/DarkOmen/drive_c/Program Files/Dark Omen/SAVEGAME"
+      " = PlayOnLinux (DarkOmen): Program Files/Dark Omen/SAVEGAME",
+      ".cxoffice/Games/" + kGog + " = CrossOver (Games): " + kGogLabel}},
     {"LutrisGamesFolderAndItsGameFiles",
      {Save("Games/dark-omen/" + kGog + "/DARKOMEN.SAV", 2),
       Text(".config/lutris/games/dark-omen-1700000000.yml",
@@ -205,15 +263,21 @@ const HomeCase kHomes[] = {
       Save("lutris-prefixes/omen/drive_c/users/me/AppData/Local/Dark Omen/darkomen.sav", 4),
       Text("cfg/lutris/games/other-1.yml", "game:\n  prefix: '$HOME/moved-config/omen'\n"),
       Save("moved-config/omen/" + kGog + "/DARKOMEN.SAV", 1)},
-     {"lutris-prefixes/omen/drive_c/users/me/AppData/Local/Dark Omen = Lutris (omen): users/.../Dark Omen",
-      "Games/dark-omen/" + kGog + " = Lutris (dark-omen): GOG Games/.../SAVEGAME"}},
+     {"lutris-prefixes/omen/drive_c/users/me/AppData/Local/Dark Omen = Lutris (omen): users/.../Local/Dark Omen",
+      "Games/dark-omen/" + kGog + " = Lutris (dark-omen): " + kGogLabel}},
     {"LutrisGameFilesUnderConfigHome",
      {Text("cfg/lutris/games/other-1.yml", "game:\n  prefix: '$HOME/moved-config/omen'\n"),
       Save("moved-config/omen/" + kGog + "/DARKOMEN.SAV", 1)},
-     {"moved-config/omen/" + kGog + " = Lutris (omen): GOG Games/.../SAVEGAME"},
+     {"moved-config/omen/" + kGog + " = Lutris (omen): " + kGogLabel},
      {},
      {},
      "$HOME/cfg"},
+    // PyYAML writes what is not ASCII as \x escapes in double quotes.
+    {"LutrisFileWithEscapes",
+     {Text(".config/lutris/games/dark-omen-1.yml",
+           "game:\n  exe: \"$HOME/Jeux/Caf\\xE9/drive_c/x.exe\"\n  prefix: \"$HOME/Jeux/Caf\\xE9\"\n"),
+      Save("Jeux/Caf\xc3\xa9/" + kGog + "/DARKOMEN.SAV", 1)},
+     {"Jeux/Caf\xc3\xa9/" + kGog + " = Lutris (Caf\xc3\xa9): " + kGogLabel}},
     {"HeroicPrefixesGamesAndConfig",
      {Save("Games/Heroic/Prefixes/default/Dark Omen/" + kGog + "/DARKOMEN.SAV", 3),
       Save("Games/Heroic/Dark Omen/SAVEGAME/DARKOMEN.SAV", 5),
@@ -223,15 +287,47 @@ const HomeCase kHomes[] = {
       Text(".config/heroic/config.json", "{\"defaultSettings\": {\"defaultInstallPath\": \"$HOME/HeroicGames\"}}"),
       Save("HeroicGames/Dark Omen/darkomen.sav", 0)},
      {"Games/Heroic/Dark Omen/SAVEGAME = Heroic: Dark Omen/SAVEGAME",
-      "Games/Heroic/Prefixes/default/Dark Omen/" + kGog + " = Heroic (Dark Omen): GOG Games/.../SAVEGAME",
+      "Games/Heroic/Prefixes/default/Dark Omen/" + kGog + " = Heroic (Dark Omen): " + kGogLabel,
       "heroic-elsewhere/Omen/drive_c/Games/Dark Omen = Heroic (Omen): Games/Dark Omen",
       "HeroicGames/Dark Omen = Heroic: Dark Omen"}},
+    // A game installed where the player chose, known from Heroic's list of
+    // installed GOG games (native and Flatpak).
+    {"HeroicGameAtACustomPath",
+     {Text(".config/heroic/gog_store/installed.json",
+           "{\"installed\": [{\"platform\": \"windows\", \"executable\": \"\", \"install_path\": "
+           "\"$HOME/Spiele/Dark Omen\", \"install_size\": \"1 GiB\", \"appName\": \"1207658990\"}]}"),
+      Save("Spiele/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2),
+      Text(".var/app/com.heroicgameslauncher.hgl/config/heroic/gog_store/installed.json",
+           "{\"installed\": [{\"install_path\": \"$HOME/Other/Warhammer Dark Omen\"}]}"),
+      Save("Other/Warhammer Dark Omen/SAVEGAME/DARKOMEN.SAV", 1)},
+     {"Spiele/Dark Omen/SAVEGAME = Heroic: Dark Omen/SAVEGAME",
+      "Other/Warhammer Dark Omen/SAVEGAME = Heroic: Warhammer Dark Omen/SAVEGAME"}},
+    // Unpacked by hand from GOG's offline installer, outside any prefix.
+    {"GamesUnpackedOutsideAPrefix",
+     {Save("Games/Dark Omen/SAVEGAME/DARKOMEN.SAV", 3), Save("GOG Games/Warhammer Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Games/Dark Omen/SAVEGAME = Games: Dark Omen/SAVEGAME",
+      "GOG Games/Warhammer Dark Omen/SAVEGAME = GOG Games: Warhammer Dark Omen/SAVEGAME"}},
     {"NamesOfEitherCase",
      {Save(".wine/drive_c/GOG Games/A/DARKOMEN.SAV", 3), Save(".wine/drive_c/GOG Games/B/DarkOmen.001", 2),
       Save(".wine/drive_c/GOG Games/C/darkomen", 9), Save(".wine/drive_c/GOG Games/C/notdarkomen.sav", 9),
       Save(".wine/drive_c/GOG Games/C/darkomen_sav", 9), Save(".wine/drive_c/GOG Games/C/DARKOMEN", 9),
       Folder(".wine/drive_c/GOG Games/D/darkomen.dir")},
      {".wine/drive_c/GOG Games/A = Wine: GOG Games/A", ".wine/drive_c/GOG Games/B = Wine: GOG Games/B"}},
+    // The game's program and the files it ships carry its name too, and a
+    // newer program must not win the start folder.
+    {"TheGamesOwnFilesAreNoSaves",
+     {Save(".wine/" + kGog + "/DARKOMEN.SAV", 1), File(".wine/drive_c/GOG Games/Dark Omen/DARKOMEN.EXE", 9, 900000),
+      File(".wine/drive_c/GOG Games/Dark Omen/DarkOmen.dll", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/darkomen.ico", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/Darkomen.lnk", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/DARKOMEN.TXT", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.pdf", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/DarkOmen.HTML", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.ini", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/darkomen.url", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.bat", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/darkomen.cfg", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.log", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/darkomen.com", 9, 9000),
+      // Too short to hold the gold field.
+      File(".wine/drive_c/GOG Games/Short/DARKOMEN.SAV", 9, 651),
+      File(".wine/drive_c/GOG Games/Just Long Enough/DARKOMEN.SAV", 2, 652)},
+     {".wine/drive_c/GOG Games/Just Long Enough = Wine: GOG Games/Just Long Enough",
+      ".wine/" + kGog + " = Wine: " + kGogLabel}},
     {"LinkedFoldersAreNotFollowed",
      {Save(".wine/" + kGog + "/DARKOMEN.SAV", 1), Link(".wine/dosdevices/z:", "/"),
       Link(".wine/dosdevices/c:", "../drive_c"),
@@ -240,23 +336,23 @@ const HomeCase kHomes[] = {
       Link(".wine/drive_c/GOG Games/Elsewhere", "$HOME/outside"), Save("outside/SAVEGAME/DARKOMEN.SAV", 9),
       Link(".wine/drive_c/users/player/Documents", "$HOME/Documents"), Save("Documents/Dark Omen/DARKOMEN.SAV", 8),
       Link(".local/share/Steam/steamapps/common/Linked Game", "$HOME/outside"),
-      Link(".local/share/bottles/bottles/Linked", "$HOME/.wine")},
-     {".wine/" + kGog + " = Wine: GOG Games/.../SAVEGAME"}},
+      Link(".local/share/bottles/bottles/Linked", "$HOME/.wine"), Link(".wine/drive_c/GOG Games/Save link", "$HOME/outside/SAVEGAME/DARKOMEN.SAV"),
+      Link(".wine/drive_c/GOG Games/darkomen.lnk.sav", "$HOME/outside/SAVEGAME/DARKOMEN.SAV")},
+     {".wine/" + kGog + " = Wine: " + kGogLabel}},
     {"PrefixInsideAGameFolderIsNotWalkedThrough",
      {Text(".config/heroic/config.json", "{\"defaultInstallPath\": \"$HOME/Games\"}"),
       Save("Games/omen/" + kGog + "/DARKOMEN.SAV", 1), Save("Games/omen/drive_c/windows/DARKOMEN.SAV", 9),
       Save("Games/Native Game/saves/DARKOMEN.SAV", 2)},
-     {"Games/Native Game/saves = Heroic: Native Game/saves",
-      "Games/omen/" + kGog + " = Lutris (omen): GOG Games/.../SAVEGAME"}},
+     {"Games/Native Game/saves = Heroic: Native Game/saves", "Games/omen/" + kGog + " = Lutris (omen): " + kGogLabel}},
     {"PrefixWithNoSave",
      {Folder(".local/share/bottles/bottles/Empty/drive_c/Program Files/Some Game/Saves"),
       Folder(".local/share/Steam/steamapps/compatdata/99/pfx/drive_c/users/steamuser"),
       Save(".local/share/bottles/bottles/Full/" + kGog + "/DARKOMEN.SAV", 1)},
-     {".local/share/bottles/bottles/Full/" + kGog + " = Bottles (Full): GOG Games/.../SAVEGAME"}},
+     {".local/share/bottles/bottles/Full/" + kGog + " = Bottles (Full): " + kGogLabel}},
     {"DepthLimit",
      {Save(".wine/drive_c/GOG Games/1/2/3/4/5/6/DARKOMEN.SAV", 1),
       Save(".wine/drive_c/GOG Games/1/2/3/4/5/6/7/DARKOMEN.SAV", 2)},
-     {".wine/drive_c/GOG Games/1/2/3/4/5/6 = Wine: GOG Games/.../6"}},
+     {".wine/drive_c/GOG Games/1/2/3/4/5/6 = Wine: GOG Games/.../5/6"}},
     {"NewestSaveDecidesTheFolder",
      {Save(".wine/drive_c/GOG Games/A/darkomen.sav", 1), Save(".wine/drive_c/GOG Games/A/darkomen.001", 9),
       Save(".wine/drive_c/GOG Games/B/darkomen.sav", 5)},
@@ -266,9 +362,9 @@ const HomeCase kHomes[] = {
       Save(".local/share/Steam/steamapps/compatdata/5/pfx/" + kGog + "/DARKOMEN.SAV", 8),
       Save(".local/share/bottles/bottles/B/" + kGog + "/DARKOMEN.SAV", 5),
       Save("Games/omen/" + kGog + "/DARKOMEN.SAV", 1)},
-     {".local/share/Steam/steamapps/compatdata/5/pfx/" + kGog + " = Steam (Proton): GOG Games/.../SAVEGAME",
-      ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): GOG Games/.../SAVEGAME",
-      ".wine/" + kGog + " = Wine: GOG Games/.../SAVEGAME", "Games/omen/" + kGog + " = Lutris (omen): GOG Games/.../SAVEGAME"}},
+     {".local/share/Steam/steamapps/compatdata/5/pfx/" + kGog + " = Steam (Proton): " + kGogLabel,
+      ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel, ".wine/" + kGog + " = Wine: " + kGogLabel,
+      "Games/omen/" + kGog + " = Lutris (omen): " + kGogLabel}},
 };
 
 void PrintTo(const HomeCase& c, std::ostream* os)
@@ -283,11 +379,10 @@ TEST_P(FindsSaveFolders, MostRecentFirst)
     const HomeCase& c = GetParam();
     Home home;
     home.build(c.layout);
-    Budget unhurried;
-    unhurried.time = std::chrono::hours(1);
-    const Found found = findSaveFolders(home.environment(c.winePrefix, c.dataHome, c.configHome), kPatterns, unhurried);
+    const Snapshot found = findSaveFolders(home.environment(c.winePrefix, c.dataHome, c.configHome), unhurried());
     EXPECT_EQ(home.shown(found), c.expected);
-    EXPECT_FALSE(found.budgetSpent);
+    EXPECT_TRUE(found.finished);
+    EXPECT_FALSE(found.boundReached);
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, FindsSaveFolders, ::testing::ValuesIn(kHomes),
@@ -297,99 +392,279 @@ TEST(SaveFinder, NewestTimeIsTheNewestSaves)
 {
     Home home;
     home.build({Save(".wine/drive_c/GOG Games/A/darkomen.sav", 1), Save(".wine/drive_c/GOG Games/A/darkomen.001", 9)});
-    const Found found = findSaveFolders(home.environment(), kPatterns);
+    const Snapshot found = findSaveFolders(home.environment(), unhurried());
     ASSERT_EQ(found.folders.size(), 1u);
     EXPECT_EQ(found.folders[0].newest, std::chrono::system_clock::from_time_t(1'700'000'000 + 9));
 }
 
-// Links and launcher files that name a place again do not make it read twice.
-TEST(SaveFinder, PlaceNamedTwiceIsReadOnce)
+// Links, launcher files and places that overlap name folders again: each
+// is read once and named alike on every search of the same home, however
+// the threads happen to meet it.
+TEST(SaveFinder, SameFoldersOnEveryPress)
 {
     Home home;
     home.build({Save(".local/share/Steam/steamapps/compatdata/7/pfx/" + kGog + "/DARKOMEN.SAV", 6),
-                Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)});
-    const Found once = findSaveFolders(home.environment(), kPatterns);
+                Save(".wine/" + kGog + "/DARKOMEN.SAV", 1), Save("Games/Heroic/Dark Omen/SAVEGAME/DARKOMEN.SAV", 3),
+                Save("Games/Dark Omen Copy/SAVEGAME/DARKOMEN.SAV", 2),
+                Save("Games/Native/saves/DARKOMEN.SAV", 4)});
+    const Snapshot once = findSaveFolders(home.environment(), unhurried());
     home.build({Link(".steam/steam", "$HOME/.local/share/Steam"), Link(".steam/root", "$HOME/.local/share/Steam"),
                 Text(".local/share/Steam/steamapps/libraryfolders.vdf",
-                     "\"libraryfolders\" { \"0\" { \"path\" \"$HOME/.steam/steam\" } }"),
-                Link("wine-link", "$HOME/.wine")});
-    const Found twice = findSaveFolders(home.environment("$HOME/wine-link"), kPatterns);
-    EXPECT_EQ(home.shown(twice), home.shown(once));
-    EXPECT_EQ(twice.entriesRead, once.entriesRead);
+                     "\"libraryfolders\" { \"0\" { \"path\" \"$HOME/.steam/steam\" } \"1\" { \"path\" \"$HOME/lib\" } }"),
+                Link("lib", "$HOME/.local/share/Steam"), Link("wine-link", "$HOME/.wine"),
+                // Heroic's games folder is ~/Games itself: Heroic names them.
+                Text(".config/heroic/config.json", "{\"defaultInstallPath\": \"~/Games\"}")});
+    std::vector<std::string> expected = home.shown(once);
+    // Games directly in ~/Games are Heroic's now.
+    for (std::string& line : expected)
+        if (line.rfind("Games/", 0) == 0 && line.find("Games/Heroic/") != 0)
+            line.replace(line.find(" = Games: "), 10, " = Heroic: ");
+    ASSERT_EQ(expected.size(), 5u);
+    for (int press = 0; press < 5; ++press) {
+        SCOPED_TRACE(press);
+        const Snapshot again = findSaveFolders(home.environment("$HOME/wine-link"), unhurried());
+        EXPECT_EQ(home.shown(again), expected);
+    }
 }
 
-// A tree far larger than the entry budget: the search stops there, keeps
-// what it found near the top of every place, and does not fail.
-TEST(SaveFinderBudget, LargeDecoyTreeSpendsTheEntryBudget)
+// A save two levels into a small place is found however large the places
+// before it: places take turns instead of being read one after another,
+// and the bounds (far above this tree in real use) only cut the large one.
+TEST(SaveFinderFairness, SmallPlaceBehindATreeLargerThanTheBounds)
+{
+    struct Case {
+        const char* name;
+        std::string bigTree;
+        std::vector<Item> small;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Bottles behind a Steam library", ".local/share/Steam/steamapps/common/Big Game",
+         {Save(".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves/DARKOMEN.SAV", 1)},
+         ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves = Bottles (B): Program Files/Publisher/Saves"},
+        {"Lutris behind a Heroic prefix", "Games/Heroic/Prefixes/default/Big/drive_c/Program Files/Big Game",
+         {Text(".config/lutris/games/x-1.yml", "game:\n  prefix: $HOME/lutris/x\n"),
+          Save("lutris/x/drive_c/Program Files/Publisher/Saves/DARKOMEN.SAV", 1)},
+         "lutris/x/drive_c/Program Files/Publisher/Saves = Lutris (x): Program Files/Publisher/Saves"},
+        {"Wine behind a Steam prefix", ".local/share/Steam/steamapps/compatdata/1/pfx/drive_c/users/steamuser/Big",
+         {Save(".wine/drive_c/Program Files/Publisher/Saves/DARKOMEN.SAV", 1)},
+         ".wine/drive_c/Program Files/Publisher/Saves = Wine: Program Files/Publisher/Saves"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        const std::size_t big = home.bulk(c.bigTree, 60, 500);
+        home.build(c.small);
+        Options bounded = unhurried();
+        bounded.bounds.entries = big / 3;
+        const Snapshot found = findSaveFolders(home.environment(), bounded);
+        EXPECT_TRUE(found.boundReached);
+        EXPECT_EQ(home.shown(found), std::vector<std::string>{c.expected});
+    }
+}
+
+// In one place, a folder named like the game is read before the others,
+// and so are the folders inside it.
+TEST(SaveFinderFairness, FoldersNamedLikeTheGameFirst)
 {
     Home home;
-    home.build({Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)});
-    const Budget defaults;
-    const std::string decoy = home / ".local/share/bottles/bottles/Decoy/drive_c/Program Files/Big Game";
-    // Wide and shallow first, then a save deep inside that is never reached.
-    std::size_t made = 0;
-    for (int a = 0; made < defaults.entries + 5000; ++a) {
-        const std::string dir = decoy + "/data" + std::to_string(a);
-        fs::create_directories(dir);
-        for (int f = 0; f < 500; ++f, ++made)
-            std::ofstream(dir + "/asset" + std::to_string(f) + ".bin");
-    }
-    home.build({Save(".local/share/bottles/bottles/Decoy/drive_c/Program Files/Big Game/data0/x/y/DARKOMEN.SAV", 5)});
-
-    Budget entriesOnly;
-    entriesOnly.time = std::chrono::hours(1);
-    const Found found = findSaveFolders(home.environment(), kPatterns, entriesOnly);
-    EXPECT_TRUE(found.budgetSpent);
-    EXPECT_EQ(found.entriesRead, defaults.entries);
-    EXPECT_EQ(home.shown(found), std::vector<std::string>{".wine/" + kGog + " = Wine: GOG Games/.../SAVEGAME"});
-
-    // With room enough, the deep save is there after all.
-    Budget roomy = entriesOnly;
-    roomy.entries = 10 * defaults.entries;
-    const Found all = findSaveFolders(home.environment(), kPatterns, roomy);
-    EXPECT_FALSE(all.budgetSpent);
-    EXPECT_EQ(all.folders.size(), 2u);
+    const std::size_t big = home.bulk(".wine/drive_c/Program Files/Big Game", 60, 500);
+    home.build({Save(".wine/drive_c/Program Files/Warhammer - Dark Omen/Data/SAVEGAME/DARKOMEN.SAV", 1)});
+    Options bounded = unhurried();
+    bounded.bounds.entries = big / 3;
+    const Snapshot found = findSaveFolders(home.environment(), bounded);
+    EXPECT_TRUE(found.boundReached);
+    EXPECT_EQ(home.shown(found),
+              std::vector<std::string>{".wine/drive_c/Program Files/Warhammer - Dark Omen/Data/SAVEGAME"
+                                       " = Wine: Program Files/.../Data/SAVEGAME"});
 }
 
-// The time budget, on a clock the test moves: once it has run out the
-// search reads at most one more short run of entries and returns.
-TEST(SaveFinderBudget, TimeBudgetStopsTheSearch)
+// The time bound, on a clock the test moves.
+TEST(SaveFinderBounds, TimeBoundStopsTheSearch)
 {
     Home home;
     for (int p = 0; p < 20; ++p)
         home.build({Save(".local/share/bottles/bottles/B" + std::to_string(p) + "/" + kGog + "/DARKOMEN.SAV", p)});
+    const auto start = SteadyClock::now();
+    // The search starts at the first look; every later look is a minute on.
+    std::atomic<int> looks{0};
+    std::atomic<bool> late{true};
+    Options options = unhurried();
+    options.bounds.time = std::chrono::seconds(30);
+    options.now = [&] { return late && looks++ > 0 ? start + std::chrono::minutes(1) : start; };
+    auto search = linuxSearch(home.environment(), options);
+    search->start();
+    ASSERT_TRUE(search->waitUntilFinished(std::chrono::seconds(30)));
+    const Snapshot found = search->snapshot();
+    EXPECT_TRUE(found.boundReached);
+    EXPECT_TRUE(found.folders.empty());
 
-    struct Case {
-        const char* name;
-        int looksBeforeTimeUp;
-        bool spent;
-        std::size_t foldersAtMost;
-    };
-    for (const Case& c : {Case{"out of time at the first look", 1, true, 0},
-                          Case{"out of time part way", 40, true, 19},
-                          Case{"never out of time", 1'000'000, false, 20}}) {
-        SCOPED_TRACE(c.name);
-        int looks = 0;
-        const auto start = Budget::Clock::now();
-        Budget budget;
-        budget.time = std::chrono::milliseconds(30);
-        budget.now = [&] { return ++looks > c.looksBeforeTimeUp ? start + std::chrono::hours(1) : start; };
-        const Found found = findSaveFolders(home.environment(), kPatterns, budget);
-        EXPECT_EQ(found.budgetSpent, c.spent);
-        EXPECT_LE(found.folders.size(), c.foldersAtMost);
-        if (!c.spent) {
-            EXPECT_EQ(found.folders.size(), c.foldersAtMost);
-        }
-        // Once out of time the clock is not asked again.
-        EXPECT_LE(looks, c.looksBeforeTimeUp + 1);
-    }
+    late = false;
+    const Snapshot all = findSaveFolders(home.environment(), options);
+    EXPECT_FALSE(all.boundReached);
+    EXPECT_EQ(all.folders.size(), 20u);
 }
 
-std::string describe(const Found& found)
+// A lister whose listing of any folder below a given one blocks until the
+// test lets it go, as a hard-mounted share whose server is down.
+class StallingLister : public Lister {
+public:
+    StallingLister(std::shared_ptr<Lister> real, std::vector<std::string> stalled)
+        : real_(std::move(real)), stalled_(std::move(stalled))
+    {
+    }
+    ~StallingLister() override { release(); }
+
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        hold(folder);
+        return real_->list(folder, id, entries);
+    }
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        hold(folder);
+        return real_->facts(folder, name);
+    }
+    std::optional<std::string> resolve(const std::string& path) override
+    {
+        hold(path);
+        return real_->resolve(path);
+    }
+    std::string readSettings(const std::string& path) override
+    {
+        hold(path);
+        return real_->readSettings(path);
+    }
+
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        wake_.notify_all();
+    }
+    int held() const { return held_; }
+
+private:
+    void hold(const std::string& path)
+    {
+        for (const std::string& s : stalled_) {
+            if (path.rfind(s, 0) == 0) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ++held_;
+                wake_.wait(lock, [this] { return released_; });
+                return;
+            }
+        }
+    }
+
+    std::shared_ptr<Lister> real_;
+    std::vector<std::string> stalled_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false;
+    std::atomic<int> held_{0};
+};
+
+// Stalled places stall only themselves: every other place is searched to
+// its end, results can be read at any moment, and dropping the search
+// does not wait for the stuck calls, however many there are.
+TEST(SaveFinderStalls, StalledPlacesStallOnlyThemselves)
+{
+    Home home;
+    std::string vdf = "\"libraryfolders\" {";
+    std::vector<std::string> stalled;
+    for (int n = 0; n < 6; ++n) {
+        const std::string lib = "share" + std::to_string(n) + "/SteamLibrary";
+        vdf += " \"" + std::to_string(n) + "\" { \"path\" \"$HOME/" + lib + "\" }";
+        home.build({Save(lib + "/steamapps/common/Dark Omen/SAVEGAME/DARKOMEN.SAV", 9)});
+        stalled.push_back(home / ("share" + std::to_string(n)));
+    }
+    home.build({Text(".local/share/Steam/steamapps/libraryfolders.vdf", vdf + " }"),
+                Save(".local/share/Steam/steamapps/compatdata/2/pfx/" + kGog + "/DARKOMEN.SAV", 3),
+                Save(".wine/" + kGog + "/DARKOMEN.SAV", 1),
+                Save(".local/share/bottles/bottles/B/" + kGog + "/DARKOMEN.SAV", 2)});
+    auto lister = std::make_shared<StallingLister>(posixLister(), stalled);
+    Options options = unhurried();
+    options.threads = 2;
+    options.stalledAfter = std::chrono::milliseconds(100);
+    {
+        Search search(lister, linuxSources(home.environment()), options);
+        search.start();
+        ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
+        const Snapshot found = search.snapshot();
+        EXPECT_EQ(home.shown(found),
+                  (std::vector<std::string>{".local/share/Steam/steamapps/compatdata/2/pfx/" + kGog + " = Steam (Proton): " + kGogLabel,
+                                            ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel,
+                                            ".wine/" + kGog + " = Wine: " + kGogLabel}));
+        EXPECT_EQ(lister->held(), 6);
+        // Leaving the scope drops the search while six calls are stuck.
+    }
+    lister->release();
+}
+
+// A real stalled folder: a FUSE mirror that sleeps in every call, holding
+// a Steam library, as a network share whose server is slow.
+TEST(SaveFinderStalls, SleepingFuseLibrary)
+{
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "/dev/fuse is not usable here: no FUSE test";
+    if (::access("/usr/bin/python3", X_OK) != 0 || std::system("/usr/bin/python3 -c 'import fusepy' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-fusepy is not installed: no FUSE test";
+    Home home;
+    home.build({Save("share-source/SteamLibrary/steamapps/common/Dark Omen/SAVEGAME/DARKOMEN.SAV", 9), Folder("share"),
+                Text(".local/share/Steam/steamapps/libraryfolders.vdf",
+                     "\"libraryfolders\" { \"0\" { \"path\" \"$HOME/share/SteamLibrary\" } }"),
+                Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)});
+    const std::string mount = home / "share";
+    const pid_t daemon = ::fork();
+    ASSERT_GE(daemon, 0);
+    if (daemon == 0) {
+        const std::string script = std::string(HOARDWRIGHT_TESTS_DIR) + "/support/slowfs.py";
+        const std::string source = home / "share-source";
+        ::execl("/usr/bin/python3", "python3", script.c_str(), source.c_str(), mount.c_str(), "30", nullptr);
+        ::_exit(127);
+    }
+    // Mounted once the mount table says so (the mount itself answers late).
+    bool mounted = false;
+    for (int i = 0; i < 200 && !mounted; ++i) {
+        std::ifstream mounts("/proc/self/mounts");
+        std::string line;
+        while (std::getline(mounts, line))
+            mounted = mounted || line.find(" " + mount + " fuse") != std::string::npos;
+        if (!mounted)
+            ::usleep(50'000);
+    }
+    struct Unmount {
+        std::string mount;
+        pid_t daemon;
+        ~Unmount()
+        {
+            // Lazily, as the daemon may still be asleep in a call.
+            const int rc = std::system(("fusermount3 -u -z '" + mount + "' 2>/dev/null || umount -l '" + mount + "' 2>/dev/null").c_str());
+            (void)rc;
+            ::kill(daemon, SIGKILL);
+            ::waitpid(daemon, nullptr, 0);
+        }
+    } unmount{mount, daemon};
+    if (!mounted)
+        GTEST_SKIP() << "the FUSE mirror could not be mounted here";
+
+    Options options = unhurried();
+    options.stalledAfter = std::chrono::milliseconds(500);
+    auto search = linuxSearch(home.environment(), options);
+    search->start();
+    // Each call into the share sleeps 30 s: finishing well before that
+    // shows that nothing waited for it.
+    ASSERT_TRUE(search->waitUntilFinished(std::chrono::seconds(20)));
+    EXPECT_EQ(home.shown(search->snapshot()), std::vector<std::string>{".wine/" + kGog + " = Wine: " + kGogLabel});
+    search.reset();
+}
+
+std::string describe(const Snapshot& found)
 {
     std::string out;
     for (const SaveFolder& f : found.folders)
-        out += f.folder.string() + '\n';
+        out += f.folder + '\n';
     return out;
 }
 
@@ -421,7 +696,7 @@ TEST(SaveFinder, UnreadableFoldersAreSkipped)
     const std::string expected = home / (".wine/" + kGog) + '\n';
 
     if (::geteuid() != 0) {
-        EXPECT_EQ(describe(findSaveFolders(home.environment(), kPatterns)), expected);
+        EXPECT_EQ(describe(findSaveFolders(home.environment(), unhurried())), expected);
         return;
     }
     int channel[2];
@@ -436,7 +711,7 @@ TEST(SaveFinder, UnreadableFoldersAreSkipped)
         // Make sure the folders really are closed to this process.
         if (::access(locked[0].c_str(), R_OK) == 0)
             ::_exit(3);
-        const std::string text = describe(findSaveFolders(home.environment(), kPatterns));
+        const std::string text = describe(findSaveFolders(home.environment(), unhurried()));
         const bool written = ::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
         ::_exit(written ? 0 : 4);
     }
@@ -474,15 +749,15 @@ TEST(SaveFinder, CreatesAndChangesNothing)
                 Text(".local/share/Steam/steamapps/libraryfolders.vdf", "\"libraryfolders\" { }"),
                 Text(".config/heroic/config.json", "{}")});
     const auto before = snapshot(home.path());
-    const Found found = findSaveFolders(home.environment(), kPatterns);
+    const Snapshot found = findSaveFolders(home.environment(), unhurried());
     EXPECT_EQ(found.folders.size(), 2u);
     EXPECT_EQ(snapshot(home.path()), before);
 }
 
 TEST(SaveFinder, NoHomeFindsNothing)
 {
-    EXPECT_TRUE(findSaveFolders(Environment{}, kPatterns).folders.empty());
-    EXPECT_TRUE(findSaveFolders(Environment{"relative/home", {}, {}, {}}, kPatterns).folders.empty());
+    EXPECT_TRUE(findSaveFolders(Environment{}, unhurried()).folders.empty());
+    EXPECT_TRUE(findSaveFolders(Environment{"relative/home", {}, {}, {}}, unhurried()).folders.empty());
 }
 
 TEST(SaveFinderNames, PatternsMatchEitherCase)
@@ -498,6 +773,45 @@ TEST(SaveFinderNames, PatternsMatchEitherCase)
     }
     EXPECT_FALSE(matchesAny("darkomen.sav", {}));
     EXPECT_TRUE(matchesAny("GAME.SAV", {"darkomen.*", "*.sav"}));
+    EXPECT_TRUE(matchesAny("save7.dat", {"save[0-9].dat"}));
+    EXPECT_TRUE(matchesAny("a.b", {"?.?"}));
+}
+
+TEST(SaveFinderNames, WhatCountsAsASave)
+{
+    struct Case {
+        const char* name;
+        FileFacts facts;
+        bool save;
+    };
+    const FileFacts plain{true, 700, {}};
+    for (const Case& c : {Case{"DARKOMEN.SAV", plain, true}, Case{"darkomen.001", plain, true},
+                          Case{"DarkOmen.sav", {true, 652, {}}, true}, Case{"DarkOmen.sav", {true, 651, {}}, false},
+                          Case{"DARKOMEN.SAV", {false, 700, {}}, false}, Case{"DARKOMEN.EXE", plain, false},
+                          Case{"darkomen.Exe", plain, false}, Case{"DARKOMEN.DLL", plain, false},
+                          Case{"darkomen.com", plain, false}, Case{"darkomen.bat", plain, false},
+                          Case{"darkomen.ico", plain, false}, Case{"darkomen.lnk", plain, false},
+                          Case{"darkomen.url", plain, false}, Case{"darkomen.txt", plain, false},
+                          Case{"darkomen.pdf", plain, false}, Case{"darkomen.htm", plain, false},
+                          Case{"darkomen.HTML", plain, false}, Case{"darkomen.ini", plain, false},
+                          Case{"darkomen.cfg", plain, false}, Case{"darkomen.log", plain, false},
+                          Case{"darkomen.exe.sav", plain, true}, Case{"other.sav", plain, false}}) {
+        EXPECT_EQ(isSave(c.name, c.facts, kPatterns), c.save) << c.name << " of " << c.facts.size;
+    }
+}
+
+TEST(SaveFinderNames, NamedLikeTheGame)
+{
+    struct Case {
+        const char* name;
+        bool like;
+    };
+    for (const Case& c : {Case{"Dark Omen", true}, Case{"DarkOmen", true}, Case{"DARKOMEN", true},
+                          Case{"Warhammer Dark Omen", true}, Case{"Warhammer - Dark_Omen (GOG)", true},
+                          Case{"SAVEGAME", true}, Case{"SaveGames", true}, Case{"Dark", false},
+                          Case{"Omen", false}, Case{"Saved Games", false}, Case{"", false}}) {
+        EXPECT_EQ(looksLikeTheGame(c.name), c.like) << c.name;
+    }
 }
 
 TEST(SaveFinderNames, ShortPaths)
@@ -507,10 +821,12 @@ TEST(SaveFinderNames, ShortPaths)
         const char* shown;
     };
     for (const Case& c : {Case{"SAVEGAME", "SAVEGAME"}, Case{"Dark Omen/SAVEGAME", "Dark Omen/SAVEGAME"},
-                          Case{"GOG Games/Dark Omen/SAVEGAME", "GOG Games/.../SAVEGAME"},
-                          Case{"users/steamuser/AppData/Local/Dark Omen", "users/.../Dark Omen"}, Case{"", ""}}) {
+                          Case{"GOG Games/Dark Omen/SAVEGAME", "GOG Games/Dark Omen/SAVEGAME"},
+                          Case{"users/steamuser/AppData/Local/Dark Omen", "users/.../Local/Dark Omen"},
+                          Case{"", ""}}) {
         EXPECT_EQ(shortPath(c.relative), c.shown) << c.relative;
     }
+    EXPECT_EQ(shortPath("GOG Games\\Dark Omen\\SAVEGAME", '\\'), "GOG Games/Dark Omen/SAVEGAME");
 }
 
 struct TextCase {
@@ -555,6 +871,12 @@ TEST(LauncherFiles, LutrisGamePrefixes)
         {"other keys that start alike", "system:\n  prefix_command: firejail\n  prefixes: /x\n", {}},
         {"empty value", "game:\n  prefix:\n", {}},
         {"windows line ends", "game:\r\n  prefix: /home/p/y\r\n", {"/home/p/y"}},
+        // PyYAML's escapes for what is not ASCII.
+        {"x escape", "game:\n  prefix: \"/home/p/Caf\\xE9\"\n", {"/home/p/Caf\xc3\xa9"}},
+        {"u escape", "game:\n  prefix: \"/home/p/\\u00C9t\\xE9\"\n", {"/home/p/\xc3\x89t\xc3\xa9"}},
+        {"flow style", "game: {exe: /g/x.exe, prefix: /home/p/flow}\n", {"/home/p/flow"}},
+        {"folded over two lines", "game:\n  prefix: \"/home/p/long\n    name\"\n", {"/home/p/long name"}},
+        {"not YAML at all", "game: [unclosed\n  prefix: \"/x\n", {}},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(lutrisPrefixes(c.text), c.values) << c.name;
@@ -572,6 +894,9 @@ TEST(LauncherFiles, HeroicJsonStrings)
         {"not a string", "{\"winePrefix\": null}", {}},
         {"cut short", "{\"winePrefix\": \"/home/p/unfinished", {}},
         {"several", "{\"a\": {\"winePrefix\": \"/1\"}, \"b\": {\"winePrefix\": \"/2\"}}", {"/1", "/2"}},
+        {"inside a list", "{\"installed\": [{\"winePrefix\": \"/1\"}, {\"winePrefix\": \"/2\"}]}", {"/1", "/2"}},
+        {"nested deeper than any settings file", std::string(5000, '[') + "{\"winePrefix\": \"/deep\"}" + std::string(5000, ']'),
+         {}},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(jsonStrings(c.text, "winePrefix"), c.values) << c.name;

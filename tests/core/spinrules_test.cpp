@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace hoardwright::goldfield {
 namespace {
@@ -229,6 +230,41 @@ INSTANTIATE_TEST_SUITE_P(Heights, Sizes,
                          ::testing::Values(SizeCase{"design_96_dpi", 13, 15, 22}, SizeCase{"text_of_14", 14, 16, 23},
                                            SizeCase{"at_120_dpi", 16, 18, 25}, SizeCase{"at_144_dpi", 19, 22, 28},
                                            SizeCase{"at_192_dpi", 26, 30, 35}, SizeCase{"smaller_text", 11, 13, 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TriangleCase {
+    const char* name;
+    int arrowWidth;
+    std::vector<int> upRows;  // pixels in each row, top first, pointing up
+};
+
+class Triangles : public ::testing::TestWithParam<TriangleCase> {};
+
+// The arrow's triangle: 7 by 4 on a 15-pixel arrow, as the classic arrow
+// pictures are, larger on larger arrows, always with a one-pixel tip in the
+// middle; pointing down it is the same rows upside down.
+TEST_P(Triangles, GrowWithTheArrowAroundAOnePixelTip)
+{
+    const auto& c = GetParam();
+    const ArrowTriangle t = arrowTriangle(c.arrowWidth);
+    ASSERT_EQ(t.height, static_cast<int>(c.upRows.size()));
+    EXPECT_EQ(t.width, c.upRows.back());
+    for (int row = 0; row < t.height; ++row) {
+        const auto up = t.row(row, true);
+        const auto down = t.row(t.height - 1 - row, false);
+        EXPECT_EQ(up.length, c.upRows[static_cast<std::size_t>(row)]) << "row " << row;
+        EXPECT_EQ(up.inset * 2 + up.length, t.width) << "row " << row << " is centred";
+        EXPECT_EQ(down.length, up.length);
+        EXPECT_EQ(down.inset, up.inset);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, Triangles,
+                         ::testing::Values(TriangleCase{"design_15", 15, {1, 3, 5, 7}},
+                                           TriangleCase{"face_inside_a_bevel_13", 13, {1, 3, 5, 7}},
+                                           TriangleCase{"at_144_dpi_22", 22, {1, 3, 5, 7, 9, 11}},
+                                           TriangleCase{"at_192_dpi_30", 30, {1, 3, 5, 7, 9, 11, 13, 15}},
+                                           TriangleCase{"tiny_4", 4, {1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -110,6 +110,14 @@ DialogSeen runDialog(forms::OpenDialog& dialog)
     return seen;
 }
 
+// Starts the background search and waits for its end, as a player who
+// presses Choose File once the window has been up a moment.
+void searched(forms::OpenDialog& dialog)
+{
+    dialog.startSaveSearch();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.saveSearchFinished(), 30000);
+}
+
 QString folderOf(const QString& file)
 {
     return QFileInfo(file).absolutePath();
@@ -128,6 +136,8 @@ private slots:
     void withoutSavesOpensAsBefore();
     void savePlacesAreNotKeptInQtSettings();
     void playersOwnBookmarkIsKept();
+    void atMostEightPlacesNewestFirst();
+    void searchStartsOnceTheOwnerIsPainted();
 
 private:
     std::optional<ScratchDir> config_;
@@ -164,6 +174,7 @@ void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
     const QString newer = home.save(kProtonSave, 5);
     forms::OpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    searched(dialog);
     const DialogSeen seen = runDialog(dialog);
 
     QVERIFY(seen.shown);
@@ -175,7 +186,7 @@ void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
     QCOMPARE(saves, (QList<QUrl>{QUrl::fromLocalFile(folderOf(newer)), QUrl::fromLocalFile(folderOf(older))}));
     QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(home.home())));
     const QStringList labels{QStringLiteral("Steam (Proton): Program Files/Dark Omen"),
-                             QStringLiteral("Wine: GOG Games/.../SAVEGAME")};
+                             QStringLiteral("Wine: GOG Games/Dark Omen/SAVEGAME")};
     QCOMPARE(seen.sidebarText.mid(seen.sidebarText.size() - 2), labels);
     QCOMPARE(seen.sidebarTextAfterRename.mid(seen.sidebarTextAfterRename.size() - 2), labels);
     QVERIFY2(seen.clipped.isEmpty(), qPrintable(seen.clipped.join(u',')));
@@ -191,6 +202,7 @@ void OpenDialogPlacesTest::startsAtTheChosenFile()
     forms::OpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     dialog.setFileName(older);
+    searched(dialog);
     const DialogSeen seen = runDialog(dialog);
 
     QVERIFY(seen.shown);
@@ -215,6 +227,7 @@ void OpenDialogPlacesTest::withoutSavesOpensAsBefore()
     }
     forms::OpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    searched(dialog);
     const DialogSeen seen = runDialog(dialog);
 
     QVERIFY(seen.shown);
@@ -229,6 +242,7 @@ void OpenDialogPlacesTest::savePlacesAreNotKeptInQtSettings()
     const QString newer = home.save(kProtonSave, 5);
     forms::OpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    searched(dialog);
     const DialogSeen first = runDialog(dialog);
     const DialogSeen second = runDialog(dialog);
 
@@ -260,6 +274,46 @@ void OpenDialogPlacesTest::playersOwnBookmarkIsKept()
     QFileDialog later;
     QVERIFY(later.sidebarUrls().contains(QUrl::fromLocalFile(bookmark)));
     QVERIFY(!later.sidebarUrls().contains(QUrl::fromLocalFile(folderOf(home.home() + u'/' + kProtonSave))));
+}
+
+// Eleven save folders would need scrolling: the side bar offers the
+// eight newest, and the dialog starts in the newest.
+void OpenDialogPlacesTest::atMostEightPlacesNewestFirst()
+{
+    SavesHome home;
+    QStringList folders;
+    for (int n = 1; n <= 11; ++n)
+        folders.prepend(folderOf(home.save(QStringLiteral(".local/share/bottles/bottles/B%1/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV").arg(n), n)));
+    forms::OpenDialog dialog;
+    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    searched(dialog);
+    const DialogSeen seen = runDialog(dialog);
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.directory, folders.first());
+    QList<QUrl> expected;
+    for (const QString& folder : folders.mid(0, 8))
+        expected << QUrl::fromLocalFile(folder);
+    QCOMPARE(seen.sidebar.mid(seen.sidebar.size() - 8), expected);
+    QVERIFY(!seen.sidebar.contains(QUrl::fromLocalFile(folders[8])));
+    QCOMPARE(seen.sidebarText.last(), QStringLiteral("Bottles (B4): GOG Games/Dark Omen/SAVEGAME"));
+    QVERIFY2(seen.clipped.isEmpty(), qPrintable(seen.clipped.join(u',')));
+}
+
+// Nothing is searched while the window is being built and shown: the
+// search starts after its first paint.
+void OpenDialogPlacesTest::searchStartsOnceTheOwnerIsPainted()
+{
+    SavesHome home;
+    home.save(kWineSave, 1);
+    QWidget owner;
+    auto* dialog = new forms::OpenDialog(&owner);
+    dialog->setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    QTest::qWait(100);
+    QVERIFY(!dialog->saveSearchFinished());
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->saveSearchFinished(), 30000);
 }
 
 int main(int argc, char** argv)

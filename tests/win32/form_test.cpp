@@ -8,6 +8,7 @@
 #include "win32/boxes.h"
 #include "win32/forms.h"
 #include "win32/resource.h"
+#include "win32/savelocation.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -526,6 +527,106 @@ TEST_F(FixTest, ARefusedSaveGetsTheReasonNeverFixed)
     EXPECT_EQ(boxes.seen[0].text, save.wstring() + L" is read-only. Nothing was changed.");
 }
 
+// A save under Program Files that Windows has copied into VirtualStore, as it
+// does for the game: the game reads the copy, so the copy is what Fix
+// writes, and the label says so. Wine does not virtualize, so the program
+// here is in the place of one run as administrator.
+class VirtualStoreTest : public FormTest {
+protected:
+    static std::filesystem::path env(const wchar_t* name)
+    {
+        wchar_t value[MAX_PATH + 1];
+        const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH + 1);
+        return n > 0 && n <= MAX_PATH ? std::filesystem::path(value) : std::filesystem::path();
+    }
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        std::filesystem::path programFiles = env(L"ProgramFiles(x86)");
+        if (programFiles.empty())
+            programFiles = env(L"ProgramFiles");
+        ASSERT_FALSE(programFiles.empty());
+        ASSERT_FALSE(env(L"LOCALAPPDATA").empty());
+        const std::wstring game = L"Dark Omen " + std::to_wstring(GetCurrentProcessId());
+        installed = programFiles / game;
+        copyRoot = env(L"LOCALAPPDATA") / L"VirtualStore" / programFiles.relative_path() / game;
+        original = installed / L"SAVEGAME" / L"DARKOMEN.SAV";
+        copy = copyRoot / L"SAVEGAME" / L"DARKOMEN.SAV";
+        std::filesystem::create_directories(original.parent_path());
+        writeFile(original, patternBytes(4096));
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(installed, ec);
+        std::filesystem::remove_all(copyRoot, ec);
+        FormTest::TearDown();
+    }
+    std::vector<Seen> fix()
+    {
+        Answerer boxes;
+        SendMessageW(form->Button1, BM_CLICK, 0, 0);
+        pump(300);
+        return boxes.seen;
+    }
+
+    std::filesystem::path installed, copyRoot, original, copy;
+};
+
+TEST_F(VirtualStoreTest, FixWritesTheCopyTheGameReadsAndTheLabelShowsIt)
+{
+    std::filesystem::create_directories(copy.parent_path());
+    // The copy has the game's newer bytes, unlike the original.
+    auto played = patternBytes(4096);
+    for (auto& b : played)
+        b ^= 0x5A;
+    writeFile(copy, played);
+    ASSERT_FALSE(fileVirtualizationOn()) << "Wine virtualizes nothing";
+
+    form->OpenDialog1.FileName = original.wstring();
+    setField(L"1000");
+    const auto seen = fix();
+    EXPECT_EQ(readFile(copy), patched(played, 0xE8, 0x03)) << "the game's copy is fixed";
+    EXPECT_EQ(readFile(original), patternBytes(4096)) << "the file the game no longer reads is left alone";
+    EXPECT_EQ(windowText(form->Label5), copy.wstring());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, L"Fixed");
+    EXPECT_EQ(seen[0].text, L"DarkOmen savegame fixed!");
+    EXPECT_EQ(form->OpenDialog1.FileName, original.wstring()) << "the choice itself is the player's";
+
+    // Chosen again through the dialog, the label shows the copy at once.
+    setLabelCaption(form->Label5, L"None");
+    Answerer dialogs([&](HWND dialog) {
+        SetDlgItemTextW(dialog, 0x47C, original.wstring().c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageW(form->Button3, BM_CLICK, 0, 0);
+    pump(100);
+    EXPECT_EQ(windowText(form->Label5), copy.wstring());
+}
+
+TEST_F(VirtualStoreTest, WithoutACopyTheChosenFileIsWritten)
+{
+    form->OpenDialog1.FileName = original.wstring();
+    setField(L"255");
+    const auto seen = fix();
+    EXPECT_EQ(readFile(original), patched(patternBytes(4096), 0xFF, 0x00));
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "no copy is made";
+    EXPECT_EQ(windowText(form->Label5), original.wstring());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, L"Fixed");
+}
+
+TEST_F(VirtualStoreTest, ARefusalUnderProgramFilesPointsToVirtualStore)
+{
+    const std::wstring text = fixFailureMessage({savegame::PatchError::AccessDenied, ERROR_ACCESS_DENIED},
+                                                original.wstring());
+    EXPECT_NE(text.find(L"denied"), std::wstring::npos) << utf8(text);
+    EXPECT_NE(text.find(L"VirtualStore"), std::wstring::npos) << utf8(text);
+    EXPECT_NE(text.find(copy.wstring()), std::wstring::npos) << utf8(text);
+    EXPECT_NE(text.find(L"Nothing was changed."), std::wstring::npos) << utf8(text);
+}
+
 // The system's open-file dialog, answered by typing a name into its file
 // name box.
 TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
@@ -576,10 +677,12 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
 }
 
-TEST_F(FormTest, ThePathLabelShowsAPathAsItIsCutOffAtTheEdge)
+TEST_F(FormTest, ThePathLabelShowsAPathAsItIsCutOffAtTheEdgeWithTheWholePathInItsTooltip)
 {
+    EXPECT_EQ(form->Label5Tip.text(), L"") << "\"None\" fits: no tip";
     const std::wstring path = L"C:\\Games\\Saves & Mods\\" + std::wstring(60, L'x') + L"\\DARKOMEN.SAV";
-    setLabelCaption(form->Label5, path);
+    form->showPath(path);
+    EXPECT_EQ(form->Label5Tip.text(), path);
     EXPECT_EQ(windowText(form->Label5), path);
     EXPECT_TRUE(GetWindowLongPtrW(form->Label5, GWL_STYLE) & SS_NOPREFIX) << "\"&\" is shown, not an accelerator";
     RECT client;
@@ -587,6 +690,9 @@ TEST_F(FormTest, ThePathLabelShowsAPathAsItIsCutOffAtTheEdge)
     const RECT r = boundsInForm(form->Label5);
     EXPECT_GT(r.right, client.right) << "one line, cut off by the window";
     EXPECT_EQ(r.top, 72);
+
+    form->showPath(L"C:\\Games\\DARKOMEN.SAV");
+    EXPECT_EQ(form->Label5Tip.text(), L"") << "a path that fits needs no tip";
 }
 
 // A form whose layout cannot be built to the end.
@@ -641,7 +747,8 @@ TEST(Forms, TheFaceAddsWindowsWordsToTheCoresRules)
     const std::wstring reason = systemErrorText(ERROR_ACCESS_DENIED);
     EXPECT_NE(reason.find(L"denied"), std::wstring::npos) << utf8(reason);
     EXPECT_EQ(fixFailureMessage({savegame::PatchError::AccessDenied, ERROR_ACCESS_DENIED}, path),
-              L"You are not allowed to change " + path + L" (" + reason + L"). Nothing was changed.");
+              L"You are not allowed to change " + path + L" (" + reason + L"). Nothing was changed.")
+        << "no VirtualStore hint outside the protected folders";
     const std::wstring full = fixFailureMessage({savegame::PatchError::WriteFailed, ERROR_DISK_FULL}, path);
     EXPECT_NE(full.find(L"disk may be full"), std::wstring::npos) << utf8(full);
     EXPECT_EQ(errorBoxText(full), full) << "ends as a sentence";

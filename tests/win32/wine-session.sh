@@ -52,6 +52,11 @@ start() {
     # test starts in a warm prefix.
     setsid wineserver -p </dev/null >"$session/wineserver.log" 2>&1 || true
     wineboot -i </dev/null >"$session/wineboot.log" 2>&1 || { cat "$session/wineboot.log" >&2; exit 1; }
+    # "MS Sans Serif" as Windows draws it, 13 pixels high at 96 pixels per
+    # inch: with Debian's 32-bit Wine come fonts-liberation and fonts-wine,
+    # after which Wine picks a face 12 pixels high and every form shrinks.
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ /d 'DejaVu Sans' /f \
+        </dev/null >>"$session/wineboot.log" 2>&1 || true
     echo "Wine session ready on $display in $((SECONDS - started)) s ($(wine --version))"
 }
 

@@ -2,7 +2,8 @@
 
 namespace hoardwright::fixcommand {
 
-std::string failureMessage(const savegame::PatchResult& result, std::string_view pathText, std::string_view reasonText)
+std::string failureMessage(const savegame::PatchResult& result, std::string_view pathText, std::string_view reasonText,
+                           std::string_view accessHint)
 {
     using savegame::PatchError;
     const std::string path(pathText);
@@ -22,6 +23,8 @@ std::string failureMessage(const savegame::PatchResult& result, std::string_view
     case PatchError::ReadOnly:
         return path + " is read-only." + unchanged;
     case PatchError::AccessDenied:
+        if (!accessHint.empty())
+            return "You are not allowed to change " + path + " (" + reason + "). " + std::string(accessHint) + unchanged;
         return "You are not allowed to change " + path + " (" + reason + ")." + unchanged;
     case PatchError::InUse:
         return path + " is in use by another program. Close the game and try again." + unchanged;

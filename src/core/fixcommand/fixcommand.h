@@ -17,12 +17,17 @@ inline constexpr std::string_view kFixedCaption = "Fixed";
 inline constexpr std::string_view kNotFixedCaption = "Not fixed";
 // The open-file dialog's one filter: description, then pattern.
 inline constexpr std::string_view kSaveFilter = "Darkomen|darkomen.*";
+// The files it offers, which the save finder looks for too.
+inline constexpr std::string_view kSavePattern = kSaveFilter.substr(kSaveFilter.find('|') + 1);
 
 // What the player is told when Fix could not write the gold: what went
 // wrong, with the save's path, and whether anything changed. The face
 // supplies only its system's text for result.sysError (strerror's on
 // Linux, FormatMessage's on Windows); without a code, or without a text
-// for it, the reason reads "unknown error".
-std::string failureMessage(const savegame::PatchResult& result, std::string_view path, std::string_view reason);
+// for it, the reason reads "unknown error". A refused access may carry a
+// hint of the face's own (where the game's real save may be), said before
+// "Nothing was changed.".
+std::string failureMessage(const savegame::PatchResult& result, std::string_view path, std::string_view reason,
+                           std::string_view accessHint = {});
 
 }  // namespace hoardwright::fixcommand

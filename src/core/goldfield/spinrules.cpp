@@ -15,6 +15,19 @@ int neededHeight(int textHeight)
     return textHeight + kHeightAroundText;
 }
 
+ArrowTriangle arrowTriangle(int arrowWidth)
+{
+    const int width = 2 * (arrowWidth * 7 / (2 * kDesignArrowWidth)) + 1;
+    return {width, (width + 1) / 2};
+}
+
+ArrowTriangle::Row ArrowTriangle::row(int index, bool pointsUp) const
+{
+    const int fromTip = pointsUp ? index : height - 1 - index;
+    const int length = 2 * fromTip + 1;
+    return {(width - length) / 2, length};
+}
+
 TypedKey typedKey(char32_t c)
 {
     if ((c >= U'0' && c <= U'9') || c == U'+' || c == U'-')

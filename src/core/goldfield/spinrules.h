@@ -30,6 +30,24 @@ int arrowWidth(int textHeight);
 // The least height the field's font needs.
 int neededHeight(int textHeight);
 
+// The black triangle on an arrow of the given width: 7 pixels wide and 4
+// high on the 15 pixels of the design metrics, and as much larger as the
+// arrow is, always an odd number of pixels wide so that its tip is one
+// pixel in the middle. Drawn row by row, so it stays sharp at every scale
+// and needs no picture.
+struct ArrowTriangle {
+    int width = 0;
+    int height = 0;
+    // How far row (0 at the top) starts from the triangle's left edge, and
+    // how many pixels it covers.
+    struct Row {
+        int inset = 0;
+        int length = 0;
+    };
+    Row row(int index, bool pointsUp) const;
+};
+ArrowTriangle arrowTriangle(int arrowWidth);
+
 // What a typed character does: the edit takes it (a digit, a sign, or a
 // control character such as Backspace or a Ctrl shortcut), or it is
 // refused with a beep. Only ASCII digits count: a digit of another script

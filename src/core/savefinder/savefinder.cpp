@@ -1,19 +1,12 @@
 #include "savefinder.h"
 
-#include "configfiles.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "threads.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <atomic>
+#include <cctype>
 #include <deque>
 #include <map>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -21,488 +14,613 @@ namespace hoardwright::savefinder {
 
 namespace {
 
-using TimePoint = std::chrono::system_clock::time_point;
-
-// A launcher file larger than this is not one of the small files meant.
-constexpr off_t kConfigBytes = 1 << 20;
-// Within one large folder the clock is looked at every so many entries.
-constexpr std::size_t kEntriesPerClockLook = 256;
-
-enum class Kind { folder, file, other };
-
-bool matchesCaseBlind(const char* pattern, const char* name)
+char lower(char c)
 {
-    return ::fnmatch(pattern, name, FNM_CASEFOLD) == 0;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool matchesAnyName(const char* name, const std::vector<std::string>& patterns)
+// Glob matching with * ? and [...] sets, letters of either case. Saves
+// copied from Windows keep whatever case they had there.
+bool globMatch(std::string_view pattern, std::string_view name)
 {
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [name](const std::string& p) { return matchesCaseBlind(p.c_str(), name); });
+    std::size_t p = 0, n = 0;
+    std::size_t starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = ++p;
+            starN = n;
+            continue;
+        }
+        if (p < pattern.size()) {
+            bool ok = false;
+            std::size_t next = p + 1;
+            if (pattern[p] == '?') {
+                ok = true;
+            } else if (pattern[p] == '[') {
+                std::size_t close = pattern.find(']', p + 2);
+                if (close != std::string_view::npos) {
+                    const bool negate = pattern[p + 1] == '!' || pattern[p + 1] == '^';
+                    bool in = false;
+                    for (std::size_t i = p + 1 + (negate ? 1 : 0); i < close; ++i) {
+                        if (i + 2 < close && pattern[i + 1] == '-') {
+                            const char c = lower(name[n]);
+                            in = in || (c >= lower(pattern[i]) && c <= lower(pattern[i + 2]));
+                            i += 2;
+                        } else {
+                            in = in || lower(pattern[i]) == lower(name[n]);
+                        }
+                    }
+                    ok = in != negate;
+                    next = close + 1;
+                } else {
+                    ok = name[n] == '[';
+                }
+            } else {
+                ok = lower(pattern[p]) == lower(name[n]);
+            }
+            if (ok) {
+                p = next;
+                ++n;
+                continue;
+            }
+        }
+        if (starP == std::string_view::npos)
+            return false;
+        p = starP;
+        n = ++starN;
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
 }
 
-TimePoint timeOf(const struct timespec& ts)
+// Kinds of file a game ships beside its saves and that can carry the
+// game's name: never a save, whatever the name says.
+constexpr std::string_view kNotSaves[] = {
+    "exe", "dll", "com", "bat", "cmd", "pif", "scr", "msi", "sys", "drv", "ocx", "cpl", "ico", "cur", "lnk",
+    "url", "txt", "pdf", "htm", "html", "ini", "cfg", "log", "hlp", "chm", "doc", "rtf", "reg", "inf", "cab",
+    "bmp", "png", "jpg", "jpeg", "gif", "wav", "mp3", "ogg", "avi", "mpg", "ttf", "fon", "desktop", "sh"};
+
+std::string extensionOf(std::string_view name)
 {
-    return TimePoint(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec)));
+    const std::size_t dot = name.find_last_of('.');
+    std::string ext;
+    if (dot != std::string_view::npos)
+        for (char c : name.substr(dot + 1))
+            ext += lower(c);
+    return ext;
 }
 
-std::string join(const std::string& dir, std::string_view name)
+// Letters and digits only, lower case: "Warhammer - Dark Omen" and
+// "DARKOMEN" read alike.
+std::string squeezed(std::string_view name)
 {
-    std::string out = dir;
-    if (out.empty() || out.back() != '/')
-        out += '/';
+    std::string out;
+    for (char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += lower(c);
+    return out;
+}
+
+}  // namespace
+
+std::string Lister::join(const std::string& folder, std::string_view name) const
+{
+    std::string out = folder;
+    if (out.empty() || out.back() != separator())
+        out += separator();
     out += name;
     return out;
 }
 
-std::string baseName(const std::string& path)
+bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
 {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return !name.empty()
+        && std::any_of(patterns.begin(), patterns.end(), [name](const std::string& p) { return globMatch(p, name); });
 }
 
-bool isAbsolute(const std::string& path)
+bool isSaveName(std::string_view name, const std::vector<std::string>& patterns)
 {
-    return !path.empty() && path.front() == '/';
+    if (!matchesAny(name, patterns))
+        return false;
+    const std::string ext = extensionOf(name);
+    return std::find(std::begin(kNotSaves), std::end(kNotSaves), ext) == std::end(kNotSaves);
 }
 
-// A named place as it really is: links resolved, and only when it is a folder.
-std::optional<std::string> resolve(const std::string& path)
+bool isSave(std::string_view name, const FileFacts& facts, const std::vector<std::string>& patterns)
 {
-    if (!isAbsolute(path))
-        return std::nullopt;
-    char buffer[PATH_MAX];
-    if (!::realpath(path.c_str(), buffer))
-        return std::nullopt;
-    struct stat st {};
-    if (::stat(buffer, &st) != 0 || !S_ISDIR(st.st_mode))
-        return std::nullopt;
-    return std::string(buffer);
+    // The gold field lies at offset 652: anything shorter is no save.
+    return facts.regular && facts.size >= kMinimumSaveBytes && isSaveName(name, patterns);
 }
 
-bool isRealFolder(const std::string& path)
+bool looksLikeTheGame(std::string_view name)
 {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::string s = squeezed(name);
+    return s.find("darkomen") != std::string::npos || s == "savegame" || s == "savegames";
 }
 
-// A folder to search, the folder its labels start below, and the place's name.
-struct Root {
-    std::string dir;
-    std::string base;
-    std::string place;
-};
-
-class Search {
-public:
-    Search(const Environment& env, const std::vector<std::string>& patterns, const Budget& budget)
-        : env_(env)
-        , patterns_(patterns)
-        , budget_(budget)
-        , home_(env.home.string())
-        , dataHome_(isAbsolute(env.xdgDataHome) ? env.xdgDataHome : join(home_, ".local/share"))
-        , configHome_(isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : join(home_, ".config"))
-    {
+std::string shortPath(std::string_view relative, char separator)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"),
+                                                 start);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        const std::string_view part = relative.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
     }
+    std::string out;
+    const auto add = [&](std::string_view part) {
+        if (!out.empty())
+            out += '/';
+        out += part;
+    };
+    if (parts.size() <= 3) {
+        for (std::string_view part : parts)
+            add(part);
+    } else {
+        add(parts.front());
+        add("...");
+        add(parts[parts.size() - 2]);
+        add(parts.back());
+    }
+    return out;
+}
 
-    Found run()
-    {
-        deadline_ = now() + budget_.time;
-        if (isAbsolute(home_)) {
-            addWine();
-            addSteam();
-            addLutris();
-            addHeroic();
-            addBottles();
+// Everything the search threads share. It lives as long as the longest of
+// its holders: the Search object and each thread, so that a thread stuck
+// in a call may outlive the Search (and the window) harmlessly.
+struct Search::State {
+    struct Task {
+        // A folder walk (source empty) or a source to run.
+        Source source;
+        std::string folder;
+        std::size_t place = 0;
+        int depth = 0;
+        int tier = 2;  // 0 named like the game, 1 inside such a folder, 2 the rest
+        std::uint64_t order = 0;
+    };
+    struct TaskAfter {
+        bool operator()(const Task& a, const Task& b) const
+        {
+            if (a.tier != b.tier)
+                return a.tier > b.tier;
+            if (a.depth != b.depth)
+                return a.depth > b.depth;
+            return a.order > b.order;
         }
-        walk();
-        return result();
+    };
+    struct Group {
+        std::string name;
+        std::vector<Task> queue;  // a heap under TaskAfter
+        bool busy = false;
+    };
+    struct Worker {
+        std::optional<SteadyClock::time_point> busySince;
+        bool gone = false;
+    };
+    struct FoundFolder {
+        FileTime newest{};
+        std::size_t place = 0;
+        std::string folder;
+    };
+    struct Seen {
+        int rank;
+        std::string folder;
+    };
+
+    std::shared_ptr<Lister> lister;
+    Options options;
+    std::vector<SourceEntry> initialSources;
+
+    mutable threads::Monitor monitor;
+    bool started = false;
+    bool stopped = false;
+    bool boundReached = false;
+    bool finished = false;
+    SteadyClock::time_point startedAt{};
+    std::optional<SteadyClock::duration> firstSaveAfter;
+    std::size_t entries = 0;
+    std::uint64_t order = 0;
+    std::vector<Group> groups;
+    std::map<std::string, std::size_t> groupIndex;
+    std::size_t turn = 0;
+    std::vector<Place> places;
+    std::vector<std::size_t> placeGroup;
+    std::set<std::string> claimed;
+    std::map<FolderId, Seen> seen;
+    std::map<FolderId, FoundFolder> found;
+    std::deque<Worker> workers;  // stable addresses
+    int running = 0;             // threads alive, stuck ones included
+
+    SteadyClock::time_point now() const { return options.now ? options.now() : SteadyClock::now(); }
+
+    // Called with the lock held.
+    bool over() const { return stopped || boundReached; }
+
+    std::size_t groupFor(const std::string& name)
+    {
+        const auto [it, added] = groupIndex.try_emplace(name, groups.size());
+        if (added)
+            groups.push_back({name, {}, false});
+        return it->second;
     }
 
-private:
-    Budget::Clock::time_point now() const { return budget_.now ? budget_.now() : Budget::Clock::now(); }
-
-    bool outOfBudget()
+    void push(std::size_t group, Task task)
     {
-        if (!spent_ && now() >= deadline_)
-            spent_ = true;
-        return spent_;
+        task.order = order++;
+        auto& q = groups[group].queue;
+        q.push_back(std::move(task));
+        std::push_heap(q.begin(), q.end(), TaskAfter{});
     }
 
-    bool takeEntry()
+    void addPlace(Place place, std::size_t group)
     {
-        if (entries_ >= budget_.entries) {
-            spent_ = true;
-            return false;
-        }
-        ++entries_;
-        return !(entries_ % kEntriesPerClockLook == 0 && outOfBudget());
+        const std::size_t index = places.size();
+        Task task;
+        task.folder = place.folder;
+        task.place = index;
+        const std::size_t slash = place.folder.find_last_of("/\\");
+        task.tier = looksLikeTheGame(slash == std::string::npos ? place.folder : place.folder.substr(slash + 1)) ? 0 : 2;
+        places.push_back(std::move(place));
+        placeGroup.push_back(group);
+        push(group, std::move(task));
     }
 
-    // Calls each(name, kind, folder descriptor) for every entry of the folder.
-    // A link is never taken for a folder. Only a named place's own path may
-    // be a link (followLink), never an entry found by listing.
-    //
-    // The listing is read with getdents64 straight into one buffer: opendir
-    // would add two system calls per folder, and folders are many and small.
-    template <class Each>
-    void list(const std::string& dir, bool followLink, Each&& each)
+    // The next task to run: groups take turns, and a group whose next
+    // folder is named like the game goes before one whose is not.
+    std::optional<std::pair<std::size_t, Task>> take()
     {
-        if (outOfBudget())
-            return;
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
-        const int fd = ::open(dir.c_str(), flags);
-        if (fd < 0)
-            return;  // unreadable or gone: skipped without a word
-        bool more = true;
-        while (more) {
-            const ssize_t got = ::getdents64(fd, listing_.data(), listing_.size());
-            if (got <= 0)
-                break;
-            for (ssize_t at = 0; at < got;) {
-                const auto* entry = reinterpret_cast<const struct dirent64*>(listing_.data() + at);
-                at += entry->d_reclen;
-                const char* name = entry->d_name;
-                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                    continue;
-                if (!takeEntry()) {
-                    more = false;
-                    break;
-                }
-                unsigned char type = entry->d_type;
-                if (type == DT_UNKNOWN) {
-                    // Some file systems do not say; ask without following a link.
-                    struct stat st {};
-                    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
-                }
-                each(name, type == DT_DIR ? Kind::folder : type == DT_REG ? Kind::file : Kind::other, fd);
-            }
-        }
-        ::close(fd);
-    }
-
-    // The real sub-folders of a named folder, by name.
-    std::vector<std::string> childFolders(const std::string& dir)
-    {
-        std::vector<std::string> names;
-        list(dir, true, [&](const char* name, Kind kind, int) {
-            if (kind == Kind::folder)
-                names.emplace_back(name);
-        });
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::vector<std::string> childFiles(const std::string& dir, const char* pattern)
-    {
-        std::vector<std::string> names;
-        list(dir, true, [&](const char* name, Kind kind, int) {
-            if (kind == Kind::file && matchesCaseBlind(pattern, name))
-                names.emplace_back(name);
-        });
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::string readSmallFile(const std::string& path)
-    {
-        if (outOfBudget() || !takeEntry())
-            return {};
-        // Non-blocking, so that a pipe by the name of a launcher file cannot
-        // hold the dialog up.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
-            return {};
-        std::string text;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kConfigBytes) {
-            text.resize(static_cast<std::size_t>(st.st_size));
-            std::size_t got = 0;
-            while (got < text.size()) {
-                const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-                if (n <= 0)
-                    break;
-                got += static_cast<std::size_t>(n);
-            }
-            text.resize(got);
-        }
-        ::close(fd);
-        return text;
-    }
-
-    std::string expandHome(const std::string& path) const
-    {
-        if (path == "~")
-            return home_;
-        if (path.rfind("~/", 0) == 0)
-            return join(home_, path.substr(2));
-        return path;
-    }
-
-    // A Wine prefix: its games and saves are below drive_c's program
-    // folders, GOG's and a plain Games folder, and each user's folder; never
-    // in drive_c/windows, and dosdevices is not looked at.
-    void addPrefix(const std::string& prefix, const std::string& place)
-    {
-        if (!prefixes_.insert(prefix).second)
-            return;
-        const std::string driveC = join(prefix, "drive_c");
-        std::vector<std::string> users;
-        list(driveC, false, [&](const char* name, Kind kind, int) {
-            if (kind != Kind::folder)
-                return;
-            if (matchesCaseBlind("program files*", name) || matchesCaseBlind("gog games", name)
-                || matchesCaseBlind("games", name))
-                roots_.push_back({join(driveC, name), driveC, place});
-            else if (matchesCaseBlind("users", name))
-                users.push_back(join(driveC, name));
-        });
-        for (const std::string& usersDir : users) {
-            list(usersDir, false, [&](const char* name, Kind kind, int) {
-                if (kind == Kind::folder)
-                    roots_.push_back({join(usersDir, name), driveC, place});
-            });
-        }
-    }
-
-    // Each sub-folder is a prefix, named after it; with nested, so is each
-    // of theirs (Heroic keeps game prefixes inside its default prefix).
-    void addPrefixesIn(const std::string& dir, const std::string& launcher, bool nested)
-    {
-        const auto folder = resolve(dir);
-        if (!folder)
-            return;
-        for (const std::string& name : childFolders(*folder)) {
-            const std::string prefix = join(*folder, name);
-            addPrefix(prefix, launcher + " (" + name + ")");
-            if (!nested)
+        std::optional<std::size_t> best;
+        int bestTier = 3;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const std::size_t g = (turn + i) % groups.size();
+            const Group& group = groups[g];
+            if (group.busy || group.queue.empty())
                 continue;
-            for (const std::string& inner : childFolders(prefix)) {
-                if (inner != "drive_c" && inner != "dosdevices")
-                    addPrefix(join(prefix, inner), launcher + " (" + inner + ")");
+            if (group.queue.front().tier < bestTier) {
+                bestTier = group.queue.front().tier;
+                best = g;
             }
         }
+        if (!best)
+            return std::nullopt;
+        Group& group = groups[*best];
+        std::pop_heap(group.queue.begin(), group.queue.end(), TaskAfter{});
+        Task task = std::move(group.queue.back());
+        group.queue.pop_back();
+        group.busy = true;
+        turn = *best + 1;
+        return std::make_pair(*best, std::move(task));
     }
 
-    void addNamedPrefix(const std::string& path, const std::string& launcher)
+    bool stalled(const Worker& w, SteadyClock::time_point at) const
     {
-        if (const auto prefix = resolve(expandHome(path)))
-            addPrefix(*prefix, launcher + " (" + baseName(*prefix) + ")");
+        return w.busySince && at - *w.busySince >= options.stalledAfter;
     }
 
-    // Each sub-folder is a game's own folder (a game that saves beside itself).
-    void addGameFoldersIn(const std::string& dir, const std::string& place, std::string_view except = {})
+    // Nothing queued that can run, and no call in flight but stalled ones.
+    bool nothingLeft(SteadyClock::time_point at) const
     {
-        const auto folder = resolve(dir);
-        if (!folder || !gameParents_.insert(*folder).second)
-            return;
-        for (const std::string& name : childFolders(*folder)) {
-            if (name != except)
-                roots_.push_back({join(*folder, name), *folder, place});
-        }
-    }
-
-    void addWine()
-    {
-        const auto dotWine = resolve(join(home_, ".wine"));
-        if (const auto prefix = resolve(env_.winePrefix))
-            addPrefix(*prefix, dotWine == prefix ? "Wine" : "Wine (" + baseName(*prefix) + ")");
-        if (dotWine)
-            addPrefix(*dotWine, "Wine");
-    }
-
-    bool addSteamLibrary(const std::string& library)
-    {
-        if (!libraries_.insert(library).second)
-            return false;
-        const std::string steamapps = join(library, "steamapps");
-        const std::string compatdata = join(steamapps, "compatdata");
-        for (const std::string& id : childFolders(compatdata)) {
-            const std::string prefix = join(join(compatdata, id), "pfx");
-            if (isRealFolder(prefix))
-                addPrefix(prefix, "Steam (Proton)");
-        }
-        addGameFoldersIn(join(steamapps, "common"), "Steam");
+        for (const Group& g : groups)
+            if (!g.busy && !g.queue.empty())
+                return false;
+        for (const Worker& w : workers)
+            if (!w.gone && w.busySince && !stalled(w, at))
+                return false;
         return true;
     }
 
-    void addSteam()
+    void checkBounds(SteadyClock::time_point at)
     {
-        const std::string flatpak = join(home_, ".var/app/com.valvesoftware.Steam");
-        // ~/.steam/steam and ~/.steam/root are usually links to one of the
-        // others: each library is taken once, by its real path.
-        const std::string installs[] = {
-            join(home_, ".local/share/Steam"),     join(dataHome_, "Steam"),
-            join(home_, ".steam/steam"),          join(home_, ".steam/root"),
-            join(home_, ".steam/debian-installation"),
-            join(flatpak, ".local/share/Steam"), join(flatpak, "data/Steam"),
-        };
-        for (const std::string& install : installs) {
-            const auto root = resolve(install);
-            if (!root || !addSteamLibrary(*root))
-                continue;
-            for (const std::string& path : steamLibraryPaths(readSmallFile(join(*root, "steamapps/libraryfolders.vdf")))) {
-                if (const auto library = resolve(path))
-                    addSteamLibrary(*library);
-            }
-        }
+        if (!boundReached && (entries >= options.bounds.entries || at - startedAt >= options.bounds.time))
+            boundReached = true;
     }
-
-    void addLutris()
-    {
-        const std::string flatpak = join(home_, ".var/app/net.lutris.Lutris");
-        const std::string gameFiles[] = {
-            join(configHome_, "lutris/games"),
-            join(dataHome_, "lutris/games"),
-            join(flatpak, "config/lutris/games"),
-            join(flatpak, "data/lutris/games"),
-        };
-        for (const std::string& dir : gameFiles) {
-            for (const std::string& file : childFiles(dir, "*.yml")) {
-                for (const std::string& prefix : lutrisPrefixes(readSmallFile(join(dir, file))))
-                    addNamedPrefix(prefix, "Lutris");
-            }
-        }
-        addPrefixesIn(join(home_, "Games"), "Lutris", false);
-    }
-
-    void addHeroic()
-    {
-        const std::string games = join(home_, "Games/Heroic");
-        addPrefixesIn(join(games, "Prefixes"), "Heroic", true);
-        // Heroic installs GOG games here, and such a game saves beside itself.
-        addGameFoldersIn(games, "Heroic", "Prefixes");
-
-        const std::string configs[] = {
-            join(configHome_, "heroic"),
-            join(home_, ".var/app/com.heroicgameslauncher.hgl/config/heroic"),
-        };
-        for (const std::string& dir : configs) {
-            const std::string settings = readSmallFile(join(dir, "config.json"));
-            for (const std::string& prefix : jsonStrings(settings, "winePrefix"))
-                addNamedPrefix(prefix, "Heroic");
-            for (const std::string& folder : jsonStrings(settings, "defaultWinePrefix"))
-                addPrefixesIn(expandHome(folder), "Heroic", true);
-            for (const std::string& folder : jsonStrings(settings, "defaultInstallPath"))
-                addGameFoldersIn(expandHome(folder), "Heroic", "Prefixes");
-            const std::string perGame = join(dir, "GamesConfig");
-            for (const std::string& file : childFiles(perGame, "*.json")) {
-                for (const std::string& prefix : jsonStrings(readSmallFile(join(perGame, file)), "winePrefix"))
-                    addNamedPrefix(prefix, "Heroic");
-            }
-        }
-    }
-
-    void addBottles()
-    {
-        addPrefixesIn(join(dataHome_, "bottles/bottles"), "Bottles", false);
-        addPrefixesIn(join(home_, ".var/app/com.usebottles.bottles/data/bottles/bottles"), "Bottles", false);
-    }
-
-    // Breadth first across every place at once: a save near the top of any
-    // place is found before the budget goes on the depths of a large one.
-    void walk()
-    {
-        struct Pending {
-            std::string dir;
-            int depth;
-            std::size_t root;
-        };
-        std::deque<Pending> queue;
-        for (std::size_t i = 0; i < roots_.size(); ++i)
-            queue.push_back({roots_[i].dir, 0, i});
-        while (!queue.empty() && !outOfBudget()) {
-            Pending next = std::move(queue.front());
-            queue.pop_front();
-            std::optional<TimePoint> newest;
-            list(next.dir, false, [&](const char* name, Kind kind, int fd) {
-                if (kind == Kind::folder) {
-                    // A prefix inside a game folder is searched from its own
-                    // top folders, never through its drive_c/windows.
-                    if (next.depth < budget_.depth && !matchesCaseBlind("drive_c", name))
-                        queue.push_back({join(next.dir, name), next.depth + 1, next.root});
-                } else if (kind == Kind::file && matchesAnyName(name, patterns_)) {
-                    struct stat st {};
-                    if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-                        const TimePoint t = timeOf(st.st_mtim);
-                        if (!newest || t > *newest)
-                            newest = t;
-                    }
-                }
-            });
-            if (!newest)
-                continue;
-            // A folder reached again through another place lists the same.
-            found_.try_emplace(next.dir, *newest, next.root);
-        }
-    }
-
-    Found result()
-    {
-        Found out;
-        for (const auto& [dir, seen] : found_) {
-            const Root& root = roots_[seen.second];
-            out.folders.push_back({dir, root.place + ": " + shortPath(dir.substr(root.base.size() + 1)), seen.first});
-        }
-        std::sort(out.folders.begin(), out.folders.end(), [](const SaveFolder& a, const SaveFolder& b) {
-            return a.newest != b.newest ? a.newest > b.newest : a.folder < b.folder;
-        });
-        // Two Proton prefixes with the same game give the same label: number
-        // the older ones.
-        std::map<std::string, int> uses;
-        for (SaveFolder& f : out.folders) {
-            const int n = ++uses[f.label];
-            if (n > 1)
-                f.label += " (" + std::to_string(n) + ")";
-        }
-        out.entriesRead = entries_;
-        out.budgetSpent = spent_;
-        return out;
-    }
-
-    const Environment& env_;
-    const std::vector<std::string>& patterns_;
-    const Budget& budget_;
-    const std::string home_;
-    const std::string dataHome_;
-    const std::string configHome_;
-    Budget::Clock::time_point deadline_{};
-    std::size_t entries_ = 0;
-    bool spent_ = false;
-    std::set<std::string> prefixes_;
-    std::set<std::string> libraries_;
-    std::set<std::string> gameParents_;
-    std::vector<Root> roots_;
-    std::map<std::string, std::pair<TimePoint, std::size_t>> found_;
-    std::vector<char> listing_ = std::vector<char>(32 * 1024);
 };
+
+namespace {
+
+using State = Search::State;
+
+// What one task learned, gathered without the lock and merged under it.
+struct Outcome {
+    std::size_t entries = 0;
+    bool listed = false;
+    FolderId id;
+    std::vector<State::Task> children;
+    std::optional<FileTime> newest;
+    std::vector<Place> places;
+    std::vector<SourceEntry> sources;
+};
+
+class RunningSource : public Discovery {
+public:
+    RunningSource(State& state, Outcome& outcome) : state_(state), outcome_(outcome) {}
+    Lister& lister() override { return *state_.lister; }
+    void addPlace(Place place) override { outcome_.places.push_back(std::move(place)); }
+    void addSource(SourceEntry source) override { outcome_.sources.push_back(std::move(source)); }
+    bool claim(const std::string& key) override
+    {
+        threads::Locked hold(state_.monitor);
+        return state_.claimed.insert(key).second;
+    }
+    bool stopping() const override
+    {
+        threads::Locked hold(state_.monitor);
+        return state_.over();
+    }
+
+private:
+    State& state_;
+    Outcome& outcome_;
+};
+
+void walk(State& state, const State::Task& task, const Place& place, Outcome& out)
+{
+    std::vector<Entry> entries;
+    if (!state.lister->list(task.folder, out.id, entries))
+        return;
+    out.listed = true;
+    out.entries = entries.size();
+    const bool top = task.depth == 0;
+    for (const Entry& e : entries) {
+        if (e.kind == EntryKind::folder) {
+            if (task.depth >= state.options.bounds.depth)
+                continue;
+            // A prefix inside a game folder is searched as a prefix, never
+            // through its drive_c/windows.
+            if (squeezed(e.name) == "drivec")
+                continue;
+            if (top && std::any_of(place.skipAtTop.begin(), place.skipAtTop.end(), [&](const std::string& s) {
+                    return squeezed(s) == squeezed(e.name);
+                }))
+                continue;
+            State::Task child;
+            child.folder = state.lister->join(task.folder, e.name);
+            child.place = task.place;
+            child.depth = task.depth + 1;
+            child.tier = looksLikeTheGame(e.name) ? 0 : task.tier == 0 ? 1 : 2;
+            out.children.push_back(std::move(child));
+        } else if (e.kind == EntryKind::file && (!top || place.savesAtTop)
+                   && isSaveName(e.name, state.options.patterns)) {
+            const auto facts = state.lister->facts(task.folder, e.name);
+            if (facts && isSave(e.name, *facts, state.options.patterns) && (!out.newest || facts->modified > *out.newest))
+                out.newest = facts->modified;
+        }
+    }
+}
+
+void merge(State& state, std::size_t group, const State::Task& task, Outcome& out)
+{
+    state.entries += out.entries;
+    if (!out.places.empty() || !out.sources.empty() || !out.children.empty())
+        state.finished = false;
+    for (Place& place : out.places)
+        state.addPlace(std::move(place), group);
+    for (SourceEntry& source : out.sources) {
+        State::Task t;
+        t.source = std::move(source.source);
+        t.tier = 0;
+        state.push(state.groupFor(source.group), std::move(t));
+    }
+    if (!out.listed)
+        return;
+    // One folder once, whatever led there; when two places reach it, the
+    // lower rank (then the shorter path) names it, so every search of the
+    // same home ends alike.
+    const Place& place = state.places[task.place];
+    const auto [it, first] = state.seen.try_emplace(out.id, State::Seen{place.rank, task.folder});
+    if (!first) {
+        const bool better = place.rank < it->second.rank
+            || (place.rank == it->second.rank && task.folder < it->second.folder);
+        if (!better)
+            return;
+        it->second = {place.rank, task.folder};
+    }
+    for (State::Task& child : out.children)
+        state.push(group, std::move(child));
+    if (out.newest) {
+        if (!state.firstSaveAfter)
+            state.firstSaveAfter = state.now() - state.startedAt;
+        state.found[out.id] = {*out.newest, task.place, task.folder};
+    } else {
+        state.found.erase(out.id);
+    }
+}
+
+void spawn(const std::shared_ptr<State>& state);
+
+// A search thread: takes a task, runs it without the lock, merges it.
+void work(const std::shared_ptr<State>& shared, State::Worker* me)
+{
+    State& state = *shared;
+    if (state.options.background)
+        threads::enterBackground();
+    threads::Locked hold(state.monitor);
+    for (;;) {
+        const auto at = state.now();
+        state.checkBounds(at);
+        if (state.over())
+            break;
+        // A thread that came back from a long stall leaves when enough
+        // others have taken over.
+        int active = 0;
+        for (const State::Worker& w : state.workers)
+            if (!w.gone && !state.stalled(w, at))
+                ++active;
+        if (active > state.options.threads)
+            break;
+        auto next = state.take();
+        if (!next) {
+            if (state.nothingLeft(at)) {
+                // Done, but for stalled calls: their threads carry on
+                // with whatever they bring back.
+                state.finished = true;
+                break;
+            }
+            // Woken by new work; the timeout notices a call that stalls.
+            state.monitor.waitFor(std::chrono::milliseconds(200));
+            continue;
+        }
+        me->busySince = at;
+        auto& [group, task] = *next;
+        Outcome out;
+        state.monitor.unlock();
+        if (task.source) {
+            RunningSource discovery(state, out);
+            task.source(discovery);
+        } else {
+            walk(state, task, state.places[task.place], out);
+        }
+        state.monitor.lock();
+        me->busySince.reset();
+        state.groups[group].busy = false;
+        merge(state, group, task, out);
+        state.monitor.notifyAll();
+    }
+    me->gone = true;
+    --state.running;
+    state.monitor.notifyAll();
+}
+
+// Keeps enough threads at work: one stuck in a call is replaced, up to a
+// limit. Runs as its own light thread while the search lasts.
+void supervise(const std::shared_ptr<State>& shared)
+{
+    State& state = *shared;
+    threads::Locked hold(state.monitor);
+    while (!state.over()) {
+        const auto at = state.now();
+        state.checkBounds(at);
+        int active = 0;
+        for (const State::Worker& w : state.workers)
+            if (!w.gone && !state.stalled(w, at))
+                ++active;
+        if (state.finished)
+            break;
+        if (active < state.options.threads && state.running < state.options.maxThreads)
+            spawn(shared);
+        state.monitor.waitFor(std::chrono::milliseconds(100));
+    }
+    state.monitor.notifyAll();
+}
+
+// With the lock held.
+void spawn(const std::shared_ptr<State>& state)
+{
+    state->workers.emplace_back();
+    State::Worker* me = &state->workers.back();
+    ++state->running;
+    if (!threads::startDetached([state, me] { work(state, me); })) {
+        me->gone = true;
+        --state->running;
+    }
+}
 
 }  // namespace
 
-bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
+Search::Search(std::shared_ptr<Lister> lister, std::vector<SourceEntry> sources, Options options)
+    : state_(std::make_shared<State>())
 {
-    return matchesAnyName(std::string(name).c_str(), patterns);
+    state_->lister = std::move(lister);
+    state_->options = std::move(options);
+    state_->initialSources = std::move(sources);
 }
 
-std::string shortPath(const std::filesystem::path& relative)
+Search::~Search()
 {
-    std::vector<std::string> parts;
-    for (const auto& part : relative) {
-        if (!part.empty() && part != ".")
-            parts.push_back(part.string());
+    stop();
+}
+
+void Search::start()
+{
+    const std::shared_ptr<State> state = state_;
+    threads::Locked hold(state->monitor);
+    if (state->started)
+        return;
+    state->started = true;
+    state->startedAt = state->now();
+    for (SourceEntry& source : state->initialSources) {
+        State::Task t;
+        t.source = std::move(source.source);
+        t.tier = 0;
+        state->push(state->groupFor(source.group), std::move(t));
     }
-    if (parts.empty())
-        return {};
-    if (parts.size() > 2)
-        return parts.front() + "/.../" + parts.back();
-    return parts.size() == 2 ? parts[0] + "/" + parts[1] : parts[0];
+    state->initialSources.clear();
+    for (int i = 0; i < state->options.threads; ++i)
+        spawn(state);
+    if (!threads::startDetached([state] { supervise(state); })) {
+        // Without the supervisor a stalled place keeps its thread; the
+        // others still run.
+    }
 }
 
-Found findSaveFolders(const Environment& env, const std::vector<std::string>& patterns, const Budget& budget)
+bool Search::started() const
 {
-    return Search(env, patterns, budget).run();
+    threads::Locked hold(state_->monitor);
+    return state_->started;
+}
+
+void Search::stop()
+{
+    threads::Locked hold(state_->monitor);
+    state_->stopped = true;
+    state_->monitor.notifyAll();
+}
+
+bool Search::waitUntilFinished(std::chrono::milliseconds timeout) const
+{
+    State& state = *state_;
+    const auto until = SteadyClock::now() + timeout;
+    threads::Locked hold(state.monitor);
+    while (!state.finished && !state.over()) {
+        const auto left = until - SteadyClock::now();
+        if (left <= SteadyClock::duration::zero())
+            return false;
+        state.monitor.waitFor(std::min(std::chrono::duration_cast<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1),
+                                       std::chrono::milliseconds(50)));
+    }
+    return true;
+}
+
+Snapshot Search::snapshot() const
+{
+    State& state = *state_;
+    Snapshot out;
+    {
+        threads::Locked hold(state.monitor);
+        for (const auto& [id, f] : state.found) {
+            const Place& place = state.places[f.place];
+            // Below the base; a save folder that is the base itself goes
+            // by its own name.
+            std::string relative;
+            if (f.folder.size() > place.base.size())
+                relative = f.folder.substr(place.base.size() + 1);
+            else if (const std::size_t cut = f.folder.find_last_of("/\\"); cut != std::string::npos)
+                relative = f.folder.substr(cut + 1);
+            out.folders.push_back({f.folder, place.launcher + ": " + shortPath(relative, state.lister->separator()), f.newest});
+        }
+        out.entriesRead = state.entries;
+        out.finished = state.finished || state.over();
+        out.boundReached = state.boundReached;
+        out.firstSaveAfter = state.firstSaveAfter;
+    }
+    std::sort(out.folders.begin(), out.folders.end(), [](const SaveFolder& a, const SaveFolder& b) {
+        return a.newest != b.newest ? a.newest > b.newest : a.folder < b.folder;
+    });
+    // The same game in two Proton prefixes gives the same label: number
+    // the older ones.
+    std::map<std::string, int> uses;
+    for (SaveFolder& f : out.folders) {
+        const int n = ++uses[f.label];
+        if (n > 1)
+            f.label += " (" + std::to_string(n) + ")";
+    }
+    return out;
 }
 
 }  // namespace hoardwright::savefinder

@@ -2,74 +2,212 @@
 
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Finds the folders that hold a game's saves in the places where Linux
-// players' Windows games live: Wine prefixes ($WINEPREFIX, ~/.wine), every
-// Steam library (its games' own folders and its Proton prefixes), Lutris,
-// Heroic and Bottles. It reads folder listings, file names and modification
-// times, and the few small launcher files that say where libraries and
-// prefixes are; it opens no save and creates nothing.
+// The save finder's engine: a search for the folders that hold a game's
+// saves, run in the background on threads of its own while the window is
+// up, so that the open-file dialog can start where the newest save is.
+//
+// The engine knows no operating system. A platform hands it three things:
+// a Lister (how folders are listed and files looked at), a clock, and the
+// Sources of its places (where games and prefixes live, read from the
+// launchers' own settings). The engine owns the queue, fairness between
+// places, the bounds, what counts as a save, de-duplication and labels.
+// It opens no save: file names, kinds, sizes and times only.
 namespace hoardwright::savefinder {
 
-// The player's home and the environment values that move places within it.
-// The caller reads them from the process, so a search sees only what it is
-// given.
-struct Environment {
-    std::filesystem::path home;
-    std::string winePrefix;     // $WINEPREFIX; empty when unset
-    std::string xdgDataHome;    // $XDG_DATA_HOME; empty when unset
-    std::string xdgConfigHome;  // $XDG_CONFIG_HOME; empty when unset
+using FileTime = std::chrono::system_clock::time_point;
+using SteadyClock = std::chrono::steady_clock;
+
+enum class EntryKind { folder, file, other };
+
+struct Entry {
+    std::string name;
+    // A link, to a folder or anything else, is "other": links are never
+    // followed inside a place (Wine's dosdevices/z: leads to /).
+    EntryKind kind = EntryKind::other;
 };
 
-// How much one search may read. It runs on the GUI thread when the player
-// presses Choose File, where it must not be felt, so it stops at whichever
-// limit comes first and keeps what it found until then.
-struct Budget {
-    using Clock = std::chrono::steady_clock;
+// What makes a folder the same folder whichever link or path leads to it:
+// device and inode on Linux, volume serial and file index on Windows.
+struct FolderId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FolderId&, const FolderId&) = default;
+    friend auto operator<=>(const FolderId&, const FolderId&) = default;
+};
 
-    // Folder levels below a game's own folder or below drive_c's top
-    // folders (GOG Games/Dark Omen/SAVEGAME is two).
-    int depth = 6;
-    // Folder entries read in all, launcher files included.
-    std::size_t entries = 40000;
-    std::chrono::microseconds time{30000};
-    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+struct FileFacts {
+    bool regular = false;  // a plain file, not a link, folder or device
+    std::uint64_t size = 0;
+    FileTime modified{};
+};
+
+// How a platform reaches its file system. Every call may block for as long
+// as the file system makes it (a stalled network share): the engine calls
+// it only on its own threads, never on the caller's. Implementations must
+// be safe to call from several threads at once.
+class Lister {
+public:
+    virtual ~Lister() = default;
+
+    // The entries of a folder, "." and ".." left out. The folder itself is
+    // never reached through a link at its last step. False when it cannot
+    // be read (missing, not a folder, no right to, a link).
+    virtual bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) = 0;
+
+    // One entry's facts, without following a link. Nothing when it is gone.
+    virtual std::optional<FileFacts> facts(const std::string& folder, const std::string& name) = 0;
+
+    // A named place as it really is: absolute, links resolved, and only
+    // when it is a folder (~/.steam/steam is usually a link).
+    virtual std::optional<std::string> resolve(const std::string& path) = 0;
+
+    // A launcher's own settings file, whole; empty when it is missing, not
+    // a plain file, or larger than kSettingsBytes. The only files read.
+    virtual std::string readSettings(const std::string& path) = 0;
+
+    // Joins a folder and a name with the platform's separator.
+    virtual std::string join(const std::string& folder, std::string_view name) const;
+    virtual char separator() const { return '/'; }
+};
+
+inline constexpr std::size_t kSettingsBytes = 1 << 20;
+
+// A folder tree to search for saves.
+struct Place {
+    std::string folder;
+    // Labels show the save folder's path below this one; it is the folder
+    // itself or one of its parents.
+    std::string base;
+    // What the player knows it by: "Wine", "Steam (Proton)", "Heroic (Omen)".
+    std::string launcher;
+    // Names never entered at the place's top (a prefix's drive_c/windows).
+    std::vector<std::string> skipAtTop;
+    // Whether saves lying directly in the place's folder count.
+    bool savesAtTop = true;
+    // When two places reach the same folder, the lower rank names it.
+    int rank = 0;
+};
+
+class Discovery;
+
+// Finds places, running on a search thread: a platform's knowledge of one
+// launcher (read its settings, list its prefixes) turned into Places.
+using Source = std::function<void(Discovery&)>;
+
+// One source to run, and the group it belongs to. A group is the unit of
+// fairness and of stalls: groups take turns, and one group never has more
+// than one call in flight, so a stalled share stalls its own group only.
+// A library on another disk is a group of its own.
+struct SourceEntry {
+    std::string group;
+    Source source;
+};
+
+// What a running Source may do.
+class Discovery {
+public:
+    virtual ~Discovery() = default;
+    virtual Lister& lister() = 0;
+    // Searches this place in the source's own group.
+    virtual void addPlace(Place place) = 0;
+    // Runs another source later, in its group's turn.
+    virtual void addSource(SourceEntry source) = 0;
+    // True the first time a key is claimed in this search: one library,
+    // one prefix, read once however many settings name it.
+    virtual bool claim(const std::string& key) = 0;
+    // The search is over (stopped or out of bounds): return soon.
+    virtual bool stopping() const = 0;
+};
+
+// How far one search may go. Generous: it runs in the background at low
+// priority and the dialog never waits for it.
+struct Bounds {
+    std::chrono::milliseconds time{60'000};
+    std::size_t entries = 750'000;  // folder entries and settings files
+    int depth = 7;                   // folder levels below a place
+};
+
+struct Options {
+    std::vector<std::string> patterns;  // "darkomen.*", letters of either case
+    Bounds bounds;
+    std::function<SteadyClock::time_point()> now = [] { return SteadyClock::now(); };
+    // Threads that search at once; more are started only to replace ones
+    // stuck in a call for longer than stalledAfter.
+    int threads = 3;
+    int maxThreads = 12;
+    std::chrono::milliseconds stalledAfter{1500};
+    // Lower the search threads' CPU and I/O priority (off in some tests).
+    bool background = true;
 };
 
 struct SaveFolder {
-    std::filesystem::path folder;
-    // What a player recognises: "Wine: GOG Games/.../SAVEGAME",
-    // "Steam (Proton): Program Files (x86)/.../Saves", "Bottles (Games): ...".
+    std::string folder;
+    // "Heroic: Dark Omen/SAVEGAME", "Steam (Proton): GOG Games/Dark Omen/SAVEGAME".
     std::string label;
-    // The modification time of the newest save in the folder.
-    std::chrono::system_clock::time_point newest;
+    FileTime newest{};  // the newest save's modification time
 };
 
-struct Found {
-    std::vector<SaveFolder> folders;  // most recent first
+struct Snapshot {
+    std::vector<SaveFolder> folders;  // newest first, each folder once
     std::size_t entriesRead = 0;
-    bool budgetSpent = false;  // stopped before every place was read
+    bool finished = false;       // nothing left to read, or only stalled folders
+    bool boundReached = false;   // stopped by time or entries
+    std::optional<SteadyClock::duration> firstSaveAfter;  // since start
 };
 
-// Folders holding files whose names match one of the glob patterns
-// ("darkomen.*"), letters of either case: saves copied from Windows keep
-// whatever case they had there. Folders that cannot be read are skipped;
-// symbolic links to folders are never followed inside a place (Wine's
-// dosdevices/z: leads to /), only the named places themselves are resolved
-// (~/.steam/steam is usually a link to ~/.local/share/Steam).
-Found findSaveFolders(const Environment& env, const std::vector<std::string>& patterns,
-                      const Budget& budget = {});
+// The side bar offers at most this many save folders, the newest.
+inline constexpr std::size_t kSidebarPlaces = 8;
 
-// Whether a file name matches one of the patterns, letters of either case.
+// A search in the background. start() returns at once; snapshot() may be
+// called at any moment from any thread and gives what has been found so
+// far. Destroying it stops the search without waiting: a thread stuck in a
+// call finishes that call on its own and then ends, holding nothing of the
+// caller's.
+class Search {
+public:
+    Search(std::shared_ptr<Lister> lister, std::vector<SourceEntry> sources, Options options);
+    ~Search();
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    void start();
+    bool started() const;
+    Snapshot snapshot() const;
+    // Waits (for tests and benchmarks) until finished or the timeout.
+    bool waitUntilFinished(std::chrono::milliseconds timeout) const;
+    void stop();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// What counts as a save: a regular file whose name matches a pattern
+// (either case), at least kMinimumSaveBytes long, and not a kind of file
+// the game ships beside its saves (a program, a library, a shortcut, a
+// text, a help page ...).
+inline constexpr std::uint64_t kMinimumSaveBytes = 652;
+bool isSaveName(std::string_view name, const std::vector<std::string>& patterns);
+bool isSave(std::string_view name, const FileFacts& facts, const std::vector<std::string>& patterns);
+
+// Whether a name matches one of the glob patterns, letters of either case.
 bool matchesAny(std::string_view name, const std::vector<std::string>& patterns);
 
-// A folder's path below its place as a label shows it: its first and last
-// parts when there are more than two ("GOG Games/.../SAVEGAME").
-std::string shortPath(const std::filesystem::path& relative);
+// Folders named like the game ("Dark Omen", "DarkOmen", "Warhammer Dark
+// Omen") or like a save folder ("SAVEGAME") are searched before others.
+bool looksLikeTheGame(std::string_view name);
+
+// A folder's path below its place as a label shows it: whole up to three
+// parts, else the first and the last two ("users/.../Local/Dark Omen").
+std::string shortPath(std::string_view relative, char separator = '/');
 
 }  // namespace hoardwright::savefinder

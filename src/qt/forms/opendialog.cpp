@@ -2,12 +2,14 @@
 
 #include "formsetup.h"
 
-#ifdef HOARDWRIGHT_FIND_SAVES
 #include "core/savefinder/savefinder.h"
+#ifdef HOARDWRIGHT_FIND_SAVES
+#include "core/savefinder/linuxplaces.h"
 #endif
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -30,23 +33,17 @@ struct SavePlace {
     QString label;
 };
 
-// Most recent first. Reads the home and WINEPREFIX here, at the edge, so
-// the finder itself sees only what it is handed.
-QList<SavePlace> findSavePlaces([[maybe_unused]] const QStringList& patterns)
+// The newest few save folders the search has found so far.
+QList<SavePlace> savePlaces(const savefinder::Search* search)
 {
     QList<SavePlace> places;
-#ifdef HOARDWRIGHT_FIND_SAVES
-    savefinder::Environment env;
-    env.home = QFile::encodeName(QDir::homePath()).toStdString();
-    env.winePrefix = qgetenv("WINEPREFIX").toStdString();
-    env.xdgDataHome = qgetenv("XDG_DATA_HOME").toStdString();
-    env.xdgConfigHome = qgetenv("XDG_CONFIG_HOME").toStdString();
-    std::vector<std::string> globs;
-    for (const QString& p : patterns)
-        globs.push_back(QFile::encodeName(p).toStdString());
-    for (const savefinder::SaveFolder& f : savefinder::findSaveFolders(env, globs).folders)
+    if (!search)
+        return places;
+    for (const savefinder::SaveFolder& f : search->snapshot().folders) {
+        if (static_cast<std::size_t>(places.size()) == savefinder::kSidebarPlaces)
+            break;
         places.push_back({QFile::decodeName(f.folder.c_str()), QString::fromStdString(f.label)});
-#endif
+    }
     return places;
 }
 
@@ -128,6 +125,50 @@ void removeSidebarPlaces(QFileDialog& dialog, const QList<QUrl>& added)
 OpenDialog::OpenDialog(QObject* parent)
     : QObject(parent)
 {
+#ifdef HOARDWRIGHT_FIND_SAVES
+    if (auto* owner = qobject_cast<QWidget*>(parent))
+        owner->installEventFilter(this);
+#endif
+}
+
+// Stops the search without waiting for it: a thread held up by a stalled
+// folder ends on its own, and must not hold up the program's exit.
+OpenDialog::~OpenDialog() = default;
+
+bool OpenDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first paint comes once the window is mapped: from then on the
+    // search cannot delay the window's appearance.
+    if (event->type() == QEvent::Paint && watched == parent()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &OpenDialog::startSaveSearch);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void OpenDialog::startSaveSearch()
+{
+#ifdef HOARDWRIGHT_FIND_SAVES
+    if (search_)
+        return;
+    // The home and the launchers' variables are read here, at the edge, so
+    // the finder itself sees only what it is handed.
+    savefinder::Environment env;
+    env.home = QFile::encodeName(QDir::homePath()).toStdString();
+    env.winePrefix = qgetenv("WINEPREFIX").toStdString();
+    env.xdgDataHome = qgetenv("XDG_DATA_HOME").toStdString();
+    env.xdgConfigHome = qgetenv("XDG_CONFIG_HOME").toStdString();
+    savefinder::Options options;
+    for (const QString& p : patterns(filter_))
+        options.patterns.push_back(QFile::encodeName(p).toStdString());
+    search_ = savefinder::linuxSearch(env, std::move(options));
+    search_->start();
+#endif
+}
+
+bool OpenDialog::saveSearchFinished() const
+{
+    return search_ && search_->snapshot().finished;
 }
 
 QString OpenDialog::caseBlindPattern(const QString& pattern)
@@ -193,7 +234,9 @@ bool OpenDialog::execute(QWidget* owner)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
     }
-    const QList<SavePlace> places = findSavePlaces(patterns(filter_));
+    // What the search has found by now; it never waits for the disk.
+    startSaveSearch();
+    const QList<SavePlace> places = savePlaces(search_.get());
     // Once a file has been accepted the dialog starts at it; before that,
     // where the newest save is. The name box stays empty until the player
     // picks: nothing is chosen on the player's behalf.
@@ -205,7 +248,7 @@ bool OpenDialog::execute(QWidget* owner)
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QSize size = dialog.sizeHint();
         // Room for the save places' labels, the file list keeping its own.
-        const int sidebar = sidebarWidthFor(dialog, places, screen->availableGeometry().width() * 2 / 5);
+        const int sidebar = sidebarWidthFor(dialog, places, screen->availableGeometry().width() / 2);
         auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
         if (sidebar > 0 && splitter && splitter->count() == 2)
             size.setWidth(std::min(size.width() + sidebar, screen->availableGeometry().width()));

@@ -7,7 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QWidget;
+
+namespace hoardwright::savefinder {
+class Search;
+}
 
 namespace hoardwright::forms {
 
@@ -16,16 +22,20 @@ namespace hoardwright::forms {
 // file dialog (or the toolkit's, where the desktop offers none).
 //
 // On Linux the game runs under Wine or Proton, which keep saves deep in
-// hidden folders. There, each run looks for the folders that hold files
-// matching the filter: until a file has been accepted the dialog opens in
-// the one with the newest save, and the toolkit's dialog lists them all in
-// its side bar.
+// hidden folders. There, a search in the background looks for the folders
+// that hold saves matching the filter, from the moment the owner window is
+// first painted; each run uses what it has found by then: until a file has
+// been accepted the dialog opens in the folder of the newest save, and the
+// toolkit's dialog lists the newest few in its side bar.
 class OpenDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Filter READ filter WRITE setFilter)
     Q_PROPERTY(QString FileName READ fileName WRITE setFileName)
 public:
+    // With a widget for parent, the save search starts once that window
+    // has been painted for the first time, so it never delays its start-up.
     explicit OpenDialog(QObject* parent = nullptr);
+    ~OpenDialog() override;
 
     // "Description|pattern;pattern|Description|pattern..." pairs.
     QString filter() const { return filter_; }
@@ -38,6 +48,12 @@ public:
     // Runs the dialog modally over owner. On OK the chosen path becomes the
     // file name and true is returned; on Cancel the name stays as it was.
     bool execute(QWidget* owner);
+
+    // Starts the background search for save folders now, if it has not
+    // started yet (the first execute() starts it too).
+    void startSaveSearch();
+    // Whether the search has read all it may, or stopped at its bounds.
+    bool saveSearchFinished() const;
 
     // The file patterns of the filter as written ("darkomen.*").
     static QStringList patterns(const QString& filter);
@@ -53,9 +69,13 @@ public:
     // Centred across the screen, a third of the free height above.
     static QPoint placement(const QRect& screen, const QSize& dialog);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString filter_;
     QString fileName_;
+    std::unique_ptr<savefinder::Search> search_;
 };
 
 }  // namespace hoardwright::forms

@@ -18,17 +18,17 @@ namespace hoardwright::goldfield {
 
 namespace {
 
-// The arrow's black triangle, 7 pixels wide at its base and 4 high, drawn
-// row by row. A picture this small needs no image file, and decoding one
-// would wake Qt's image plugins while the window is being built.
-constexpr int kTriangleWidth = 7;
-constexpr int kTriangleHeight = 4;
-
-void drawTriangle(QPainter& painter, int left, int top, bool pointsUp)
+// The arrow's black triangle, sized for the arrow. A picture this small
+// needs no image file, and decoding one would wake Qt's image plugins while
+// the window is being built.
+void drawTriangle(QPainter& painter, const QRect& face, bool pointsUp, int shift)
 {
-    for (int row = 0; row < kTriangleHeight; ++row) {
-        const int half = pointsUp ? row : kTriangleHeight - 1 - row;
-        painter.fillRect(left + kTriangleWidth / 2 - half, top + row, 2 * half + 1, 1, Qt::black);
+    const ArrowTriangle triangle = arrowTriangle(face.width());
+    const int left = face.left() + (face.width() - triangle.width) / 2 + shift;
+    const int top = face.top() + (face.height() - triangle.height) / 2 + shift;
+    for (int row = 0; row < triangle.height; ++row) {
+        const auto [inset, length] = triangle.row(row, pointsUp);
+        painter.fillRect(left + inset, top + row, length, 1, Qt::black);
     }
 }
 
@@ -59,8 +59,7 @@ protected:
         option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, this);
         const int shift = isDown() ? 1 : 0;
-        drawTriangle(painter, (width() - kTriangleWidth) / 2 + shift, (height() - kTriangleHeight) / 2 + shift,
-                     pointsUp_);
+        drawTriangle(painter, rect(), pointsUp_, shift);
     }
 
 private:

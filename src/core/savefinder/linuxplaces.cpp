@@ -1,0 +1,417 @@
+#include "linuxplaces.h"
+
+#include "launcherfiles.h"
+#include "vdf.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace hoardwright::savefinder {
+
+namespace {
+
+FileTime timeOf(const struct timespec& ts)
+{
+    return FileTime(std::chrono::duration_cast<FileTime::duration>(std::chrono::seconds(ts.tv_sec)
+                                                                   + std::chrono::nanoseconds(ts.tv_nsec)));
+}
+
+class PosixLister : public Lister {
+public:
+    // The listing is read with getdents64 straight into one buffer per
+    // thread: opendir would add calls per folder, and folders are many.
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        // O_NOFOLLOW: a link is never entered. O_NONBLOCK: a FIFO by a
+        // folder's name cannot hold the open.
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return false;
+        }
+        id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        thread_local std::vector<char> buffer(32 * 1024);
+        for (;;) {
+            const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+                at += e->d_reclen;
+                const char* name = e->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                    continue;
+                unsigned char type = e->d_type;
+                if (type == DT_UNKNOWN) {
+                    // Some file systems do not say; ask without following a link.
+                    struct stat es {};
+                    if (::fstatat(fd, name, &es, AT_SYMLINK_NOFOLLOW) == 0)
+                        type = S_ISDIR(es.st_mode) ? DT_DIR : S_ISREG(es.st_mode) ? DT_REG : DT_LNK;
+                }
+                entries.push_back({name, type == DT_DIR   ? EntryKind::folder
+                                         : type == DT_REG ? EntryKind::file
+                                                          : EntryKind::other});
+            }
+        }
+        ::close(fd);
+        return true;
+    }
+
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        struct stat st {};
+        if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        return FileFacts{S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size), timeOf(st.st_mtim)};
+    }
+
+    std::optional<std::string> resolve(const std::string& path) override
+    {
+        if (path.empty() || path.front() != '/')
+            return std::nullopt;
+        char buffer[PATH_MAX];
+        if (!::realpath(path.c_str(), buffer))
+            return std::nullopt;
+        struct stat st {};
+        if (::stat(buffer, &st) != 0 || !S_ISDIR(st.st_mode))
+            return std::nullopt;
+        return std::string(buffer);
+    }
+
+    std::string readSettings(const std::string& path) override
+    {
+        // Non-blocking, so that a pipe by the name of a settings file cannot
+        // hold the search up.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            return {};
+        std::string text;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kSettingsBytes) {
+            text.resize(static_cast<std::size_t>(st.st_size));
+            std::size_t got = 0;
+            while (got < text.size()) {
+                const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+                if (n <= 0)
+                    break;
+                got += static_cast<std::size_t>(n);
+            }
+            text.resize(got);
+        }
+        ::close(fd);
+        return text;
+    }
+};
+
+std::string join(const std::string& dir, std::string_view name)
+{
+    std::string out = dir;
+    if (out.empty() || out.back() != '/')
+        out += '/';
+    out += name;
+    return out;
+}
+
+std::string baseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string parentOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isAbsolute(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
+// Which launcher names a folder that two of them reach: the one that set
+// it up, before a place that merely holds it.
+enum Rank { wine, steam, lutris, heroic, bottles, winetricks, playOnLinux, crossOver, unpacked };
+
+// Where the sources of one home look.
+struct Home {
+    std::string home;
+    std::string winePrefix;
+    std::string dataHome;
+    std::string configHome;
+
+    std::string expand(const std::string& path) const
+    {
+        if (path == "~")
+            return home;
+        if (path.rfind("~/", 0) == 0)
+            return join(home, path.substr(2));
+        return path;
+    }
+};
+
+// The real sub-folders of a folder, by name (a link is not one).
+std::vector<std::string> childFolders(Lister& lister, const std::string& dir)
+{
+    FolderId id;
+    std::vector<Entry> entries;
+    std::vector<std::string> names;
+    if (lister.list(dir, id, entries))
+        for (const Entry& e : entries)
+            if (e.kind == EntryKind::folder)
+                names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> childFiles(Lister& lister, const std::string& dir, std::string_view suffix)
+{
+    FolderId id;
+    std::vector<Entry> entries;
+    std::vector<std::string> names;
+    if (lister.list(dir, id, entries))
+        for (const Entry& e : entries)
+            if (e.kind == EntryKind::file && e.name.size() > suffix.size()
+                && e.name.compare(e.name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A Wine prefix: its games and saves lie in the folders at the top of its
+// drive_c (program folders, GOG Games, Games, a game of its own, the
+// users' folders), never in drive_c/windows; dosdevices is not looked at.
+void addPrefix(Discovery& d, const std::string& path, const std::string& launcher, int rank)
+{
+    const auto prefix = d.lister().resolve(path);
+    if (!prefix || !d.claim(std::to_string(rank) + ':' + *prefix))
+        return;
+    const std::string driveC = join(*prefix, "drive_c");
+    d.addPlace({driveC, driveC, launcher, {"windows"}, false, rank});
+}
+
+// Each sub-folder is a prefix, named after it; with nested, so is each of
+// theirs (Heroic keeps game prefixes inside its default prefix folder).
+void addPrefixesIn(Discovery& d, const std::string& dir, const std::string& launcher, int rank, bool nested)
+{
+    const auto folder = d.lister().resolve(dir);
+    if (!folder)
+        return;
+    for (const std::string& name : childFolders(d.lister(), *folder)) {
+        if (d.stopping())
+            return;
+        const std::string prefix = join(*folder, name);
+        addPrefix(d, prefix, launcher + " (" + name + ")", rank);
+        if (!nested)
+            continue;
+        for (const std::string& inner : childFolders(d.lister(), prefix)) {
+            if (inner != "drive_c" && inner != "dosdevices")
+                addPrefix(d, join(prefix, inner), launcher + " (" + inner + ")", rank);
+        }
+    }
+}
+
+// A prefix a launcher's settings name: it may be on any disk, so it is a
+// group of its own.
+void addNamedPrefix(Discovery& d, const Home& h, const std::string& path, const std::string& launcher, int rank)
+{
+    const std::string expanded = h.expand(path);
+    if (!isAbsolute(expanded))
+        return;
+    d.addSource({"prefix " + expanded, [=](Discovery& d) {
+                     addPrefix(d, expanded, launcher + " (" + baseName(expanded) + ")", rank);
+                 }});
+}
+
+// A folder of games that save beside themselves: each game's folder is
+// named in the labels ("Heroic: Dark Omen/SAVEGAME").
+void addGamesFolder(Discovery& d, const std::string& dir, const std::string& launcher, int rank,
+                    std::vector<std::string> skip = {})
+{
+    if (const auto folder = d.lister().resolve(dir))
+        d.addPlace({*folder, *folder, launcher, std::move(skip), false, rank});
+}
+
+// One game's own folder, wherever the launcher installed it (a group of
+// its own, as it may be on any disk).
+void addGame(Discovery& d, const std::string& dir, const std::string& launcher, int rank)
+{
+    if (!isAbsolute(dir))
+        return;
+    d.addSource({"game " + dir, [=](Discovery& d) {
+                     if (const auto folder = d.lister().resolve(dir))
+                         d.addPlace({*folder, parentOf(*folder), launcher, {}, true, rank});
+                 }});
+}
+
+// One Steam library: its games' own folders and its Proton prefixes. A
+// library is a group of its own, even to find its real path: one on a
+// stalled share stalls alone.
+void addSteamLibrary(Discovery& d, const std::string& path)
+{
+    d.addSource({"steam library " + path, [path](Discovery& d) {
+                     const auto library = d.lister().resolve(path);
+                     if (!library || !d.claim("steam library:" + *library))
+                         return;
+                     const std::string steamapps = join(*library, "steamapps");
+                     addGamesFolder(d, join(steamapps, "common"), "Steam", steam);
+                     // A compatdata folder linked to another library's is
+                     // read once, through its real path.
+                     const auto compatdata = d.lister().resolve(join(steamapps, "compatdata"));
+                     if (!compatdata)
+                         return;
+                     for (const std::string& id : childFolders(d.lister(), *compatdata)) {
+                         if (d.stopping())
+                             return;
+                         addPrefix(d, join(join(*compatdata, id), "pfx"), "Steam (Proton)", steam);
+                     }
+                 }});
+}
+
+void steamInstall(Discovery& d, const std::string& install)
+{
+    const auto root = d.lister().resolve(install);
+    if (!root)
+        return;
+    addSteamLibrary(d, *root);
+    for (const std::string& path : steamLibraryPaths(d.lister().readSettings(join(*root, "steamapps/libraryfolders.vdf"))))
+        addSteamLibrary(d, path);
+}
+
+}  // namespace
+
+std::shared_ptr<Lister> posixLister()
+{
+    return std::make_shared<PosixLister>();
+}
+
+std::vector<SourceEntry> linuxSources(const Environment& env)
+{
+    if (!isAbsolute(env.home))
+        return {};
+    Home h;
+    h.home = env.home;
+    while (h.home.size() > 1 && h.home.back() == '/')
+        h.home.pop_back();
+    h.winePrefix = env.winePrefix;
+    h.dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : join(h.home, ".local/share");
+    h.configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : join(h.home, ".config");
+    const std::string& home = h.home;
+    std::vector<SourceEntry> sources;
+
+    sources.push_back({"wine", [h](Discovery& d) {
+                           const auto dotWine = d.lister().resolve(join(h.home, ".wine"));
+                           if (isAbsolute(h.winePrefix)) {
+                               const auto prefix = d.lister().resolve(h.winePrefix);
+                               if (prefix)
+                                   addPrefix(d, *prefix, prefix == dotWine ? "Wine" : "Wine (" + baseName(*prefix) + ")",
+                                             wine);
+                           }
+                           if (dotWine)
+                               addPrefix(d, *dotWine, "Wine", wine);
+                       }});
+    // winetricks keeps a prefix per game here when WINEPREFIX is not set.
+    sources.push_back({"winetricks", [h](Discovery& d) {
+                           addPrefixesIn(d, join(h.dataHome, "wineprefixes"), "Wine", winetricks, false);
+                       }});
+
+    // Steam: native, Debian's, Flatpak and Snap. ~/.steam/steam and
+    // ~/.steam/root are usually links to one of the others: each library
+    // is taken once, by its real path.
+    const std::string flatpakSteam = join(home, ".var/app/com.valvesoftware.Steam");
+    const std::string snapSteam = join(home, "snap/steam/common");
+    for (const std::string& install :
+         {join(home, ".local/share/Steam"), join(h.dataHome, "Steam"), join(home, ".steam/steam"),
+          join(home, ".steam/root"), join(home, ".steam/debian-installation"), join(flatpakSteam, ".local/share/Steam"),
+          join(flatpakSteam, "data/Steam"), join(snapSteam, ".local/share/Steam"), join(snapSteam, ".steam/steam")}) {
+        sources.push_back({"steam", [install](Discovery& d) { steamInstall(d, install); }});
+    }
+
+    sources.push_back({"lutris", [h](Discovery& d) {
+                           const std::string flatpak = join(h.home, ".var/app/net.lutris.Lutris");
+                           for (const std::string& dir : {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
+                                                          join(flatpak, "config/lutris/games"),
+                                                          join(flatpak, "data/lutris/games")}) {
+                               for (const std::string& file : childFiles(d.lister(), dir, ".yml")) {
+                                   for (const std::string& prefix : lutrisPrefixes(d.lister().readSettings(join(dir, file))))
+                                       addNamedPrefix(d, h, prefix, "Lutris", lutris);
+                               }
+                           }
+                           addPrefixesIn(d, join(h.home, "Games"), "Lutris", lutris, false);
+                       }});
+
+    sources.push_back({"heroic", [h](Discovery& d) {
+                           const std::string games = join(h.home, "Games/Heroic");
+                           addPrefixesIn(d, join(games, "Prefixes"), "Heroic", heroic, true);
+                           // Heroic installs GOG games here, and such a game
+                           // saves beside itself.
+                           addGamesFolder(d, games, "Heroic", heroic, {"Prefixes"});
+                           for (const std::string& dir :
+                                {join(h.configHome, "heroic"),
+                                 join(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
+                               const std::string settings = d.lister().readSettings(join(dir, "config.json"));
+                               for (const std::string& prefix : jsonStrings(settings, "winePrefix"))
+                                   addNamedPrefix(d, h, prefix, "Heroic", heroic);
+                               for (const std::string& folder : jsonStrings(settings, "defaultWinePrefix"))
+                                   addPrefixesIn(d, h.expand(folder), "Heroic", heroic, true);
+                               for (const std::string& folder : jsonStrings(settings, "defaultInstallPath"))
+                                   addGamesFolder(d, h.expand(folder), "Heroic", heroic, {"Prefixes"});
+                               // A game installed at a path of the player's choosing.
+                               for (const std::string& folder :
+                                    jsonStrings(d.lister().readSettings(join(dir, "gog_store/installed.json")), "install_path"))
+                                   addGame(d, h.expand(folder), "Heroic", heroic);
+                               const std::string perGame = join(dir, "GamesConfig");
+                               for (const std::string& file : childFiles(d.lister(), perGame, ".json")) {
+                                   for (const std::string& prefix :
+                                        jsonStrings(d.lister().readSettings(join(perGame, file)), "winePrefix"))
+                                       addNamedPrefix(d, h, prefix, "Heroic", heroic);
+                               }
+                           }
+                       }});
+
+    sources.push_back({"bottles", [h](Discovery& d) {
+                           addPrefixesIn(d, join(h.dataHome, "bottles/bottles"), "Bottles", bottles, false);
+                           addPrefixesIn(d, join(h.home, ".var/app/com.usebottles.bottles/data/bottles/bottles"), "Bottles",
+                                         bottles, false);
+                       }});
+    sources.push_back({"playonlinux", [h](Discovery& d) {
+                           addPrefixesIn(d, join(h.home, ".PlayOnLinux/wineprefix"), "PlayOnLinux", playOnLinux, false);
+                           addPrefixesIn(d, join(h.home, ".var/app/com.playonlinux.PlayOnLinux4/.PlayOnLinux/wineprefix"),
+                                         "PlayOnLinux", playOnLinux, false);
+                       }});
+    sources.push_back({"crossover", [h](Discovery& d) {
+                           addPrefixesIn(d, join(h.home, ".cxoffice"), "CrossOver", crossOver, false);
+                       }});
+    // A game unpacked by hand, outside any prefix (GOG's offline installers).
+    // Heroic's own folder there is Heroic's.
+    sources.push_back({"games", [h](Discovery& d) {
+                           addGamesFolder(d, join(h.home, "Games"), "Games", unpacked, {"Heroic"});
+                           addGamesFolder(d, join(h.home, "GOG Games"), "GOG Games", unpacked);
+                       }});
+    return sources;
+}
+
+std::unique_ptr<Search> linuxSearch(const Environment& env, Options options)
+{
+    return std::make_unique<Search>(posixLister(), linuxSources(env), std::move(options));
+}
+
+Snapshot findSaveFolders(const Environment& env, Options options)
+{
+    const auto limit = options.bounds.time + std::chrono::seconds(5);
+    auto search = linuxSearch(env, std::move(options));
+    search->start();
+    search->waitUntilFinished(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+    return search->snapshot();
+}
+
+}  // namespace hoardwright::savefinder

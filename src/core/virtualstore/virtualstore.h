@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Windows' file virtualization. A 32-bit program without an execution level
+// in its manifest, run by a standard user, as DarkOmen is, has its writes
+// under the protected folders (Program Files, Windows, ProgramData) sent to
+// a copy in the user's VirtualStore, and reads that copy first from then on:
+// the game's real saves are those copies. A program that is not virtualized
+// (run as administrator, or with virtualization turned off) sees the
+// originals, which the game no longer reads.
+namespace hoardwright::virtualstore {
+
+struct Folders {
+    // %LOCALAPPDATA%, where VirtualStore lives.
+    std::wstring localAppData;
+    // The protected folders as full paths with their drive ("C:\Program Files").
+    std::vector<std::wstring> protectedFolders;
+};
+
+// The path with "/" as "\", "." and ".." parts resolved, doubled and
+// trailing separators dropped and a leading "\\?\" taken off.
+std::wstring normalized(std::wstring_view path);
+
+// Whether the path lies inside one of the protected folders, letters of
+// either case.
+bool isProtected(std::wstring_view path, const Folders& folders);
+
+// Where Windows keeps its copy of the file: %LOCALAPPDATA%\VirtualStore
+// followed by the file's path without its drive. Nothing for a path outside
+// the protected folders or without a drive letter.
+std::optional<std::wstring> virtualStorePath(std::wstring_view path, const Folders& folders);
+
+// What a refused write under a protected folder adds to its reason: the
+// game's own saves may be Windows' copies, not the file chosen.
+std::wstring refusedHint(std::wstring_view copyPath);
+
+}  // namespace hoardwright::virtualstore

@@ -1,0 +1,348 @@
+#include "savefinder_win32.h"
+
+#include "core/savefinder/vdf.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <tuple>
+
+namespace hoardwright::win32 {
+
+namespace sf = savefinder;
+
+std::string utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring utf16(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+namespace {
+
+sf::FileTime fileTime(const FILETIME& time)
+{
+    // 100-nanosecond ticks since 1601 to the system clock's 1970.
+    const auto ticks = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const auto since1970 = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>(ticks - 116444736000000000LL);
+    return sf::FileTime(std::chrono::duration_cast<sf::FileTime::duration>(since1970));
+}
+
+class WindowsLister final : public sf::Lister {
+public:
+    bool list(const std::string& folder, sf::FolderId& id, std::vector<sf::Entry>& entries) override
+    {
+        const std::wstring path = utf16(folder);
+        // The folder itself, not what a link at its place leads to.
+        const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        BY_HANDLE_FILE_INFORMATION info {};
+        const BOOL known = GetFileInformationByHandle(handle, &info);
+        CloseHandle(handle);
+        if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return false;
+        id = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+
+        WIN32_FIND_DATAW data;
+        const std::wstring pattern = path + (path.ends_with(L'\\') ? L"*" : L"\\*");
+        // Many entries a call: a big folder on a network share is read in
+        // few round trips.
+        const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH);
+        if (find == INVALID_HANDLE_VALUE)
+            return GetLastError() == ERROR_FILE_NOT_FOUND;
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            sf::EntryKind kind = sf::EntryKind::file;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                kind = sf::EntryKind::other;
+            else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                kind = sf::EntryKind::folder;
+            entries.push_back({utf8(name), kind});
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        return true;
+    }
+
+    std::optional<sf::FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data {};
+        if (!GetFileAttributesExW(utf16(join(folder, name)).c_str(), GetFileExInfoStandard, &data))
+            return std::nullopt;
+        sf::FileFacts facts;
+        facts.regular = !(data.dwFileAttributes
+                          & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+        facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        facts.modified = fileTime(data.ftLastWriteTime);
+        return facts;
+    }
+
+    std::optional<std::string> resolve(const std::string& path) override
+    {
+        const std::wstring wide = utf16(path);
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return std::nullopt;
+        std::wstring full(32768, L'\0');
+        const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0 || n >= full.size())
+            return std::nullopt;
+        full.resize(n);
+        return utf8(full);
+    }
+
+    std::string readSettings(const std::string& path) override
+    {
+        const HANDLE file = CreateFileW(utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return {};
+        std::string text;
+        LARGE_INTEGER size {};
+        if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0
+            && static_cast<std::uint64_t>(size.QuadPart) <= sf::kSettingsBytes) {
+            text.resize(static_cast<std::size_t>(size.QuadPart));
+            DWORD done = 0;
+            std::size_t at = 0;
+            while (at < text.size()
+                   && ReadFile(file, text.data() + at, static_cast<DWORD>(text.size() - at), &done, nullptr) && done > 0)
+                at += done;
+            text.resize(at);
+        }
+        CloseHandle(file);
+        return text;
+    }
+
+    std::string join(const std::string& folder, std::string_view name) const override
+    {
+        if (folder.empty() || folder.back() == '\\' || folder.back() == '/')
+            return folder + std::string(name);
+        return folder + '\\' + std::string(name);
+    }
+
+    char separator() const override { return '\\'; }
+};
+
+std::wstring environment(const wchar_t* name)
+{
+    wchar_t value[32768];
+    const DWORD n = GetEnvironmentVariableW(name, value, 32768);
+    return n > 0 && n < 32768 ? std::wstring(value, n) : std::wstring();
+}
+
+std::wstring registryText(HKEY root, const wchar_t* key, const wchar_t* name, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_QUERY_VALUE | view, &opened) != ERROR_SUCCESS)
+        return {};
+    std::wstring value(32768, L'\0');
+    DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    DWORD type = 0;
+    const LONG result = RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes);
+    RegCloseKey(opened);
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return {};
+    value.resize(bytes / sizeof(wchar_t));
+    while (!value.empty() && value.back() == L'\0')
+        value.pop_back();
+    return value;
+}
+
+// The drive a path lies on, as a group of its own: a stalled disk or share
+// stalls only the places on it.
+std::string driveGroup(const std::wstring& path)
+{
+    if (path.size() >= 2 && path[1] == L':')
+        return std::string("drive ") + static_cast<char>(std::towupper(path[0]));
+    return "share " + utf8(path.substr(0, path.find(L'\\', 2)));
+}
+
+std::wstring parentOf(const std::wstring& path)
+{
+    std::wstring trimmed = path;
+    while (trimmed.size() > 3 && (trimmed.back() == L'\\' || trimmed.back() == L'/'))
+        trimmed.pop_back();
+    const auto slash = trimmed.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return trimmed;
+    return trimmed.substr(0, slash <= 2 ? slash + 1 : slash);
+}
+
+std::wstring under(const std::wstring& folder, const std::wstring& name)
+{
+    if (folder.empty())
+        return {};
+    return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+sf::SourceEntry placeSource(const std::wstring& folder, const std::wstring& base, std::string launcher, int rank,
+                            std::vector<std::string> skipAtTop = {}, bool savesAtTop = true)
+{
+    sf::Place place;
+    place.folder = utf8(folder);
+    place.base = utf8(base);
+    place.launcher = std::move(launcher);
+    place.rank = rank;
+    place.skipAtTop = std::move(skipAtTop);
+    place.savesAtTop = savesAtTop;
+    return {driveGroup(folder), [place](sf::Discovery& d) {
+                if (d.lister().resolve(place.folder))
+                    d.addPlace(place);
+            }};
+}
+
+// Under Wine a fixed drive may be the host's whole file system (Z: is "/"),
+// not a Windows disk: its top is not searched.
+bool isHostRoot(const std::wstring& drive)
+{
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    static const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return false;
+    char* name = unixName(drive.c_str());
+    const bool root = name && std::string(name) == "/";
+    if (name)
+        HeapFree(GetProcessHeap(), 0, name);
+    return root;
+}
+
+}  // namespace
+
+std::shared_ptr<sf::Lister> windowsLister()
+{
+    return std::make_shared<WindowsLister>();
+}
+
+WindowsFolders windowsFolders()
+{
+    WindowsFolders folders;
+    folders.programFiles = environment(L"ProgramFiles");
+    folders.programFilesX86 = environment(L"ProgramFiles(x86)");
+    folders.programW6432 = environment(L"ProgramW6432");
+    folders.localAppData = environment(L"LOCALAPPDATA");
+    const DWORD drives = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (!(drives & (1u << i)))
+            continue;
+        const std::wstring root {static_cast<wchar_t>(L'A' + i), L':', L'\\'};
+        // Fixed disks only: no floppy or optical drive spins up, no network
+        // drive is asked.
+        if (GetDriveTypeW(root.c_str()) == DRIVE_FIXED && !isHostRoot(root))
+            folders.fixedDrives.push_back(root);
+    }
+    return folders;
+}
+
+std::vector<std::wstring> gogGamePaths()
+{
+    std::vector<std::wstring> paths;
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        HKEY games = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\GOG.com\\Games", 0,
+                          KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view, &games)
+            != ERROR_SUCCESS)
+            continue;
+        wchar_t name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = 256;
+            if (RegEnumKeyExW(games, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            const std::wstring key = std::wstring(L"SOFTWARE\\GOG.com\\Games\\") + name;
+            std::wstring path = registryText(HKEY_LOCAL_MACHINE, key.c_str(), L"path", view);
+            if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
+                paths.push_back(std::move(path));
+        }
+        RegCloseKey(games);
+    }
+    return paths;
+}
+
+std::vector<sf::SourceEntry> windowsSources(const WindowsFolders& folders)
+{
+    std::vector<sf::SourceEntry> sources;
+
+    // The registry: GOG's games and Steam's folder, read on a search thread;
+    // each folder found is searched in its own drive's group.
+    sources.push_back({"registry", [](sf::Discovery& d) {
+                           for (const std::wstring& game : gogGamePaths())
+                               d.addSource(placeSource(game, parentOf(game), "GOG", 0));
+                           std::vector<std::wstring> steams;
+                           for (const auto& [root, key, name] :
+                                {std::tuple {HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath"},
+                                 std::tuple {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Valve\\Steam", L"InstallPath"}})
+                               for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
+                                   if (std::wstring path = registryText(root, key, name, view); !path.empty())
+                                       steams.push_back(std::move(path));
+                           for (std::wstring steam : steams) {
+                               std::replace(steam.begin(), steam.end(), L'/', L'\\');
+                               d.addSource({driveGroup(steam), [steam](sf::Discovery& found) {
+                                                auto& lister = found.lister();
+                                                std::vector<std::string> libraries {utf8(steam)};
+                                                const std::string vdf = lister.readSettings(
+                                                    utf8(under(steam, L"steamapps\\libraryfolders.vdf")));
+                                                for (const std::string& library : sf::steamLibraryPaths(vdf))
+                                                    libraries.push_back(library);
+                                                for (const std::string& library : libraries) {
+                                                    const auto real = lister.resolve(library);
+                                                    if (!real || !found.claim("steam " + *real))
+                                                        continue;
+                                                    const std::wstring common =
+                                                        under(utf16(*real), L"steamapps\\common");
+                                                    found.addSource(placeSource(common, common, "Steam", 1));
+                                                }
+                                            }});
+                           }
+                       }});
+
+    for (const std::wstring& drive : folders.fixedDrives) {
+        const std::wstring gog = under(drive, L"GOG Games");
+        sources.push_back(placeSource(gog, gog, "GOG Games", 0, {}, false));
+    }
+    for (const std::wstring& programs : {folders.programFilesX86, folders.programFiles, folders.programW6432}) {
+        if (programs.empty())
+            continue;
+        const std::wstring galaxy = under(programs, L"GOG Galaxy\\Games");
+        sources.push_back(placeSource(galaxy, galaxy, "GOG Galaxy", 0, {}, false));
+        // Windows' copy first: it is what the game reads when it has one.
+        if (!folders.localAppData.empty() && programs.size() > 3 && programs[1] == L':') {
+            const std::wstring copy = under(under(folders.localAppData, L"VirtualStore"), programs.substr(3));
+            sources.push_back(placeSource(copy, copy, "VirtualStore", 1, {}, false));
+        }
+        sources.push_back(placeSource(programs, programs, "Program Files", 2,
+                                      {"Common Files", "Windows Defender", "Windows NT", "WindowsApps",
+                                       "Microsoft Office", "Internet Explorer"},
+                                      false));
+    }
+    for (const std::wstring& drive : folders.fixedDrives)
+        sources.push_back(placeSource(drive, drive, utf8(drive.substr(0, 2)), 3,
+                                      {"Windows", "Program Files", "Program Files (x86)", "ProgramData", "Users",
+                                       "$Recycle.Bin", "System Volume Information", "Recovery", "PerfLogs",
+                                       "GOG Games"},
+                                      false));
+    return sources;
+}
+
+}  // namespace hoardwright::win32

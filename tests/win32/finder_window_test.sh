@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Choose File opens where the newest save is, on Windows: two GOG games
+# registered with `wine reg add` as GOG's installer does, one in the
+# registry's 32-bit view and one in its 64-bit view, each with a save in
+# its SAVEGAME folder. The player presses Choose File two seconds after the
+# window appears, types the save's bare name and presses Fix: the newest
+# save is the one fixed. Then the other save is played last, and the next
+# run opens at it.
+#   finder_window_test.sh SESSION_DIR HOARDWRIGHT_EXE SHOT_DIR
+set -euo pipefail
+
+session=$(realpath "$1")
+program=$(realpath "$2")
+shots=$(realpath -m "$3")
+# shellcheck disable=SC1091
+. "$session/env"
+mkdir -p "$shots"
+rm -f "$shots"/finder-*.png
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../support/e2e.sh"
+shot() { import -window root "$shots/$1.png"; }
+fail() { echo "FAIL: $*" >&2; shot finder-failure || true; exit 1; }
+
+tag=$$
+key32="HKLM\\Software\\GOG.com\\Games\\1207658$tag"
+key64="HKLM\\Software\\GOG.com\\Games\\2207658$tag"
+game32="C:\\Hoardwright Test $tag\\Dark Omen"
+game64="C:\\Hoardwright Test $tag\\GOG\\Warhammer Dark Omen"
+unix32=$(winepath -u "$game32")
+unix64=$(winepath -u "$game64")
+undo() {
+    wine reg delete "$key32" /f /reg:32 >/dev/null 2>&1 || true
+    wine reg delete "$key64" /f /reg:64 >/dev/null 2>&1 || true
+    rm -rf "$(dirname "$unix32")"
+    cleanup
+}
+trap undo EXIT
+
+for dir in "$unix32" "$unix64"; do
+    mkdir -p "$dir/SAVEGAME"
+    head -c 8192 /dev/urandom >"$dir/SAVEGAME/DARKOMEN.SAV"
+    # The game's own program beside the saves' folder is never a save.
+    head -c 4096 /dev/urandom >"$dir/DARKOMEN.EXE"
+done
+wine reg add "$key32" /v path /t REG_SZ /d "$game32" /f /reg:32 >/dev/null 2>&1 || fail "wine reg add (32-bit view)"
+wine reg add "$key64" /v path /t REG_SZ /d "$game64" /f /reg:64 >/dev/null 2>&1 || fail "wine reg add (64-bit view)"
+
+gold() { od -An -tx1 -j652 -N2 "$1/SAVEGAME/DARKOMEN.SAV" | tr -d ' \n'; }
+
+# One player's run: Choose File two seconds after the window appears, the
+# save's bare name typed, an amount, Fix, Exit.
+play() {  # amount name
+    wine "$program" >"$work/app.log" 2>&1 &
+    local app=$!
+    local win
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] || fail "the window never appeared"
+    # Two seconds, as a player takes; the window has its place by then.
+    sleep 2
+    local info wx wy
+    info=$(xwininfo -id "$win")
+    wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+    wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+    click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.4; }
+    click $((32 + 37)) $((96 + 12))
+    local dialog
+    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
+    [ -n "$dialog" ] || fail "the open-file dialog did not appear"
+    sleep 1
+    shot "finder-$2"
+    xdotool type --delay 10 "DARKOMEN.SAV"
+    xdotool key Return
+    sleep 1
+    xdotool key Tab
+    sleep 0.2
+    xdotool type --delay 30 "$1"
+    click $((200 + 37)) $((144 + 12))
+    local box
+    box=$(timeout 15 xdotool search --sync --onlyvisible --name '^(Fixed|Not fixed)$' 2>/dev/null | head -n 1 || true)
+    [ -n "$box" ] || fail "no box after Fix"
+    [ "$(xdotool getwindowname "$box")" = Fixed ] || { shot "finder-$2-box"; fail "Fix did not fix"; }
+    xdotool key Return
+    sleep 0.5
+    click $((296 + 37)) $((144 + 12))
+    wait "$app" || true
+}
+
+touch -d '3 days ago' "$unix32/SAVEGAME/DARKOMEN.SAV"
+touch -d '1 hour ago' "$unix64/SAVEGAME/DARKOMEN.SAV"
+before32=$(gold "$unix32")
+play 1234 newest-in-64-bit-view
+[ "$(gold "$unix64")" = d204 ] || fail "the newest save (GOG entry in the 64-bit view) was not the one fixed"
+[ "$(gold "$unix32")" = "$before32" ] || fail "the older save was changed"
+
+touch "$unix32/SAVEGAME/DARKOMEN.SAV"
+play 4321 newest-in-32-bit-view
+[ "$(gold "$unix32")" = e110 ] || fail "the newest save (GOG entry in the 32-bit view) was not the one fixed"
+[ "$(gold "$unix64")" = d204 ] || fail "the older save was changed"
+echo "finder window: the dialog opened at the newest save both times"

@@ -1,0 +1,174 @@
+// The save finder's Windows side under Wine (or Windows): folder listings
+// as the engine needs them, GOG's registry entries in both registry views,
+// and the places a search finds saves in, with their labels.
+
+#include "win32/savefinder_win32.h"
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace hoardwright::win32 {
+namespace {
+
+using wintest::patternBytes;
+using wintest::ScratchDir;
+using wintest::writeFile;
+
+namespace sf = savefinder;
+
+std::string u8(const std::filesystem::path& path)
+{
+    return utf8(path.wstring());
+}
+
+TEST(WindowsLister, ListsKindsAndFactsAndKnowsAFolderByItsIdentity)
+{
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / L"SAVEGAME");
+    writeFile(dir / L"DARKOMEN.SAV", patternBytes(700));
+    writeFile(dir / L"small.txt", patternBytes(10));
+    const auto lister = windowsLister();
+
+    sf::FolderId id;
+    std::vector<sf::Entry> entries;
+    ASSERT_TRUE(lister->list(u8(dir.path()), id, entries));
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 3u) << "no \".\" or \"..\"";
+    EXPECT_EQ(entries[0].name, "DARKOMEN.SAV");
+    EXPECT_EQ(entries[0].kind, sf::EntryKind::file);
+    EXPECT_EQ(entries[1].name, "SAVEGAME");
+    EXPECT_EQ(entries[1].kind, sf::EntryKind::folder);
+
+    const auto facts = lister->facts(u8(dir.path()), "DARKOMEN.SAV");
+    ASSERT_TRUE(facts);
+    EXPECT_TRUE(facts->regular);
+    EXPECT_EQ(facts->size, 700u);
+    const auto age = std::chrono::system_clock::now() - facts->modified;
+    EXPECT_LT(std::chrono::abs(age), std::chrono::hours(1)) << "the file's time, in the system clock's epoch";
+    EXPECT_FALSE(lister->facts(u8(dir.path()), "SAVEGAME")->regular);
+    EXPECT_FALSE(lister->facts(u8(dir.path()), "gone.sav"));
+
+    // The same folder by another spelling is the same folder.
+    sf::FolderId again;
+    std::vector<sf::Entry> ignored;
+    std::wstring other = dir.path().wstring() + L"\\SAVEGAME\\..";
+    ASSERT_TRUE(lister->list(utf8(other), again, ignored));
+    EXPECT_EQ(again, id);
+    EXPECT_FALSE(lister->list(u8(dir / L"missing"), again, ignored));
+    EXPECT_FALSE(lister->list(u8(dir / L"DARKOMEN.SAV"), again, ignored)) << "a file is not a folder";
+
+    EXPECT_EQ(lister->join("C:\\Games", "Dark Omen"), "C:\\Games\\Dark Omen");
+    EXPECT_EQ(lister->join("C:\\", "Games"), "C:\\Games");
+    EXPECT_EQ(lister->resolve(u8(dir / L"SAVEGAME")), std::optional<std::string>(u8(dir / L"SAVEGAME")));
+    EXPECT_FALSE(lister->resolve(u8(dir / L"DARKOMEN.SAV"))) << "only folders";
+}
+
+TEST(WindowsLister, ReadsSettingsFilesUpToTheirLimitOnly)
+{
+    ScratchDir dir;
+    writeFile(dir / L"libraryfolders.vdf", {'"', 'x', '"'});
+    writeFile(dir / L"huge.vdf", std::vector<std::uint8_t>(sf::kSettingsBytes + 1, 'x'));
+    const auto lister = windowsLister();
+    EXPECT_EQ(lister->readSettings(u8(dir / L"libraryfolders.vdf")), "\"x\"");
+    EXPECT_EQ(lister->readSettings(u8(dir / L"huge.vdf")), "");
+    EXPECT_EQ(lister->readSettings(u8(dir / L"missing.vdf")), "");
+    EXPECT_EQ(lister->readSettings(u8(dir.path())), "") << "a folder is not a settings file";
+}
+
+// GOG's installer writes its entries into the 32-bit view of HKLM; a
+// 64-bit build of GOG Galaxy may write the 64-bit one.
+class GogRegistry : public ::testing::Test {
+protected:
+    void add(REGSAM view, const std::wstring& id, const std::wstring& path)
+    {
+        const std::wstring key = L"SOFTWARE\\GOG.com\\Games\\" + id;
+        HKEY created = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
+                                  &created, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(created, L"path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(created);
+        added_.push_back({view, key});
+    }
+    void TearDown() override
+    {
+        for (const auto& [view, key] : added_)
+            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), view, 0);
+    }
+
+private:
+    std::vector<std::pair<REGSAM, std::wstring>> added_;
+};
+
+TEST_F(GogRegistry, BothViewsAreRead)
+{
+    const std::wstring tag = std::to_wstring(GetCurrentProcessId());
+    add(KEY_WOW64_32KEY, L"90" + tag, L"C:\\GOG Games\\Thirty-two " + tag);
+    add(KEY_WOW64_64KEY, L"91" + tag, L"D:\\Games\\Sixty-four " + tag);
+    const auto paths = gogGamePaths();
+    EXPECT_NE(std::find(paths.begin(), paths.end(), L"C:\\GOG Games\\Thirty-two " + tag), paths.end());
+    EXPECT_NE(std::find(paths.begin(), paths.end(), L"D:\\Games\\Sixty-four " + tag), paths.end());
+}
+
+// A whole search over Windows' places in a scratch "drive": the game's
+// folder from GOG's registry entry, a CD install's save copied into
+// VirtualStore, GOG Galaxy's folder, and the game's program never taken
+// for a save.
+TEST_F(GogRegistry, ASearchFindsTheSavesInWindowsPlacesNewestFirst)
+{
+    ScratchDir dir;
+    const auto game = dir / L"Games" / L"Dark Omen";
+    const auto programFiles = dir / L"Program Files (x86)";
+    const auto localAppData = dir / L"Local";
+    std::filesystem::create_directories(game / L"SAVEGAME");
+    writeFile(game / L"SAVEGAME" / L"DARKOMEN.SAV", patternBytes(4096));
+    writeFile(game / L"DARKOMEN.EXE", patternBytes(4096));
+    const auto copy = localAppData / L"VirtualStore" / programFiles.relative_path() / L"Dark Omen" / L"SAVEGAME";
+    std::filesystem::create_directories(copy);
+    writeFile(copy / L"DARKOMEN.SAV", patternBytes(4096));
+    const auto galaxy = programFiles / L"GOG Galaxy" / L"Games" / L"Dark Omen" / L"SAVEGAME";
+    std::filesystem::create_directories(galaxy);
+    writeFile(galaxy / L"darkomen.sv2", patternBytes(4096));
+    // The VirtualStore copy was played last, GOG's the longest ago.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(game / L"SAVEGAME" / L"DARKOMEN.SAV", now - std::chrono::hours(48));
+    std::filesystem::last_write_time(galaxy / L"darkomen.sv2", now - std::chrono::hours(24));
+    std::filesystem::last_write_time(game / L"DARKOMEN.EXE", now);
+    add(KEY_WOW64_32KEY, L"92" + std::to_wstring(GetCurrentProcessId()), game.wstring());
+
+    WindowsFolders folders;
+    folders.programFilesX86 = programFiles.wstring();
+    folders.localAppData = localAppData.wstring();
+    sf::Options options;
+    options.patterns = {"darkomen.*"};
+    options.background = false;
+    sf::Search search(windowsLister(), windowsSources(folders), options);
+    search.start();
+    ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
+    const sf::Snapshot found = search.snapshot();
+
+    std::vector<std::string> wanted {u8(copy), u8(galaxy), u8(game / L"SAVEGAME")};
+    std::vector<std::string> got;
+    for (const auto& f : found.folders)
+        if (std::find(wanted.begin(), wanted.end(), f.folder) != wanted.end())
+            got.push_back(f.folder);
+    EXPECT_EQ(got, wanted) << "every save folder, newest first, the game's own folder only for its save";
+    for (const auto& f : found.folders) {
+        EXPECT_NE(f.folder, u8(game)) << "the game's program is not a save";
+        if (f.folder == u8(copy)) {
+            EXPECT_EQ(f.label.rfind("VirtualStore: ", 0), 0u) << f.label;
+        }
+        if (f.folder == u8(game / L"SAVEGAME")) {
+            EXPECT_NE(f.label.find("Dark Omen"), std::string::npos) << "names the game: " << f.label;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hoardwright::win32
