@@ -2,7 +2,8 @@
 // time from the click to the dialog exposed on the screen, for each home
 // given. As a player does, the clicks come two seconds after the window
 // appeared, while the save search may still be running (or stuck, on a
-// stalled share). Runs alternate between the two dialogs.
+// stalled share). Runs alternate between the two dialogs. A name ending in
+// "+done" waits for the search to end before the clicks.
 //   dialog_bench [--runs N] NAME=HOME ...
 
 #include "qt/forms/opendialog.h"
@@ -100,6 +101,10 @@ int main(int argc, char** argv)
         if (!QTest::qWaitForWindowExposed(&owner))
             return 1;
         QTest::qWait(2000);
+        if (name.endsWith(QStringLiteral("+done"))) {
+            for (int waited = 0; !openDialog->saveSearchFinished() && waited < 120000; waited += 50)
+                QTest::qWait(50);
+        }
         std::vector<double> ours, bare;
         for (int r = 0; r < runs; ++r) {
             if (r % 2) {
