@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -209,9 +210,10 @@ struct Search::State {
         std::string base;
         std::string launcher;
     };
+    // Every folder read: a large home has tens of thousands, so no path.
     struct Seen {
         int rank;
-        std::string folder;
+        std::size_t pathHash;
     };
 
     std::shared_ptr<Lister> lister;
@@ -415,16 +417,17 @@ void merge(State& state, std::size_t group, const State::Task& task, Outcome& ou
     if (!out.listed)
         return;
     // One folder once, whatever led there; when two places reach it, the
-    // lower rank (then the shorter path) names it, so every search of the
-    // same home ends alike.
+    // lower rank (then a fixed order of the paths) names it, so every
+    // search of the same home ends alike.
     const Place& place = state.places[task.place];
-    const auto [it, first] = state.seen.try_emplace(out.id, State::Seen{place.rank, task.folder});
+    const std::size_t pathHash = std::hash<std::string>{}(task.folder);
+    const auto [it, first] = state.seen.try_emplace(out.id, State::Seen{place.rank, pathHash});
     if (!first) {
         const bool better = place.rank < it->second.rank
-            || (place.rank == it->second.rank && task.folder < it->second.folder);
+            || (place.rank == it->second.rank && pathHash < it->second.pathHash);
         if (!better)
             return;
-        it->second = {place.rank, task.folder};
+        it->second = {place.rank, pathHash};
     }
     for (State::Task& child : out.children)
         state.push(group, std::move(child));
