@@ -8,7 +8,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -658,6 +661,70 @@ TEST(SaveFinderStalls, SleepingFuseLibrary)
     ASSERT_TRUE(search->waitUntilFinished(std::chrono::seconds(20)));
     EXPECT_EQ(home.shown(search->snapshot()), std::vector<std::string>{".wine/" + kGog + " = Wine: " + kGogLabel});
     search.reset();
+}
+
+// Records the CPU and I/O priority of the threads that list folders.
+class PriorityProbe : public Lister {
+public:
+    explicit PriorityProbe(std::shared_ptr<Lister> real) : real_(std::move(real)) {}
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, tid);
+        constexpr int kWhoProcess = 1;
+        const long io = ::syscall(SYS_ioprio_get, kWhoProcess, static_cast<int>(tid));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen_.insert({nice, static_cast<int>(io >> 13)});
+            callers_.insert(tid);
+        }
+        return real_->list(folder, id, entries);
+    }
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        return real_->facts(folder, name);
+    }
+    std::optional<std::string> resolve(const std::string& path) override { return real_->resolve(path); }
+    std::string readSettings(const std::string& path) override { return real_->readSettings(path); }
+
+    std::set<std::pair<int, int>> seen() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_;
+    }
+    bool calledFrom(id_t tid) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return callers_.count(tid) > 0;
+    }
+
+private:
+    std::shared_ptr<Lister> real_;
+    mutable std::mutex mutex_;
+    std::set<std::pair<int, int>> seen_;
+    std::set<id_t> callers_;
+};
+
+// Nothing else on the machine should feel the search: its threads list
+// folders at nice 19 and in the idle I/O class, and never on the caller's
+// thread, whose own priority stays as it was.
+TEST(SaveFinder, SearchesAtTheLowestPriorityOffTheCallersThread)
+{
+    Home home;
+    home.build({Save(".wine/" + kGog + "/DARKOMEN.SAV", 1), Save(".local/share/bottles/bottles/B/" + kGog + "/DARKOMEN.SAV", 2)});
+    auto probe = std::make_shared<PriorityProbe>(posixLister());
+    Options options = unhurried();
+    options.background = true;
+    const int niceBefore = ::getpriority(PRIO_PROCESS, 0);
+    Search search(probe, linuxSources(home.environment()), options);
+    search.start();
+    ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
+    EXPECT_EQ(search.snapshot().folders.size(), 2u);
+    constexpr int kIdleClass = 3;
+    EXPECT_EQ(probe->seen(), (std::set<std::pair<int, int>>{{19, kIdleClass}}));
+    EXPECT_FALSE(probe->calledFrom(static_cast<id_t>(::syscall(SYS_gettid))));
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), niceBefore);
 }
 
 std::string describe(const Snapshot& found)
