@@ -430,6 +430,18 @@ TEST(SaveFinder, SameFoldersOnEveryPress)
     }
 }
 
+// One search thread, never replaced: the turns places take are then the
+// same on every run, whatever else the machine is doing. (With more threads
+// a thread the system preempts holds its place's turn meanwhile.)
+Options turnByTurn(std::size_t entries)
+{
+    Options o = unhurried();
+    o.bounds.entries = entries;
+    o.threads = 1;
+    o.stalledAfter = std::chrono::hours(1);
+    return o;
+}
+
 // A save two levels into a small place is found however large the places
 // before it: places take turns instead of being read one after another,
 // and the bounds (far above this tree in real use) only cut the large one.
@@ -458,9 +470,7 @@ TEST(SaveFinderFairness, SmallPlaceBehindATreeLargerThanTheBounds)
         Home home;
         const std::size_t big = home.bulk(c.bigTree, 60, 500);
         home.build(c.small);
-        Options bounded = unhurried();
-        bounded.bounds.entries = big / 3;
-        const Snapshot found = findSaveFolders(home.environment(), bounded);
+        const Snapshot found = findSaveFolders(home.environment(), turnByTurn(big / 3));
         EXPECT_TRUE(found.boundReached);
         EXPECT_EQ(home.shown(found), std::vector<std::string>{c.expected});
     }
@@ -473,9 +483,7 @@ TEST(SaveFinderFairness, FoldersNamedLikeTheGameFirst)
     Home home;
     const std::size_t big = home.bulk(".wine/drive_c/Program Files/Big Game", 60, 500);
     home.build({Save(".wine/drive_c/Program Files/Warhammer - Dark Omen/Data/SAVEGAME/DARKOMEN.SAV", 1)});
-    Options bounded = unhurried();
-    bounded.bounds.entries = big / 3;
-    const Snapshot found = findSaveFolders(home.environment(), bounded);
+    const Snapshot found = findSaveFolders(home.environment(), turnByTurn(big / 3));
     EXPECT_TRUE(found.boundReached);
     EXPECT_EQ(home.shown(found),
               std::vector<std::string>{".wine/drive_c/Program Files/Warhammer - Dark Omen/Data/SAVEGAME"

@@ -211,9 +211,24 @@ struct Search::State {
         std::string launcher;
     };
     // Every folder read: a large home has tens of thousands, so no path.
+    // Which place names it: the lower rank, then the nearer base (the more
+    // particular place), then a fixed order of bases and paths.
     struct Seen {
         int rank;
+        std::size_t baseLength;
+        std::size_t baseHash;
         std::size_t pathHash;
+
+        bool before(const Seen& o) const
+        {
+            if (rank != o.rank)
+                return rank < o.rank;
+            if (baseLength != o.baseLength)
+                return baseLength > o.baseLength;
+            if (baseHash != o.baseHash)
+                return baseHash < o.baseHash;
+            return pathHash < o.pathHash;
+        }
     };
 
     std::shared_ptr<Lister> lister;
@@ -417,17 +432,16 @@ void merge(State& state, std::size_t group, const State::Task& task, Outcome& ou
     if (!out.listed)
         return;
     // One folder once, whatever led there; when two places reach it, the
-    // lower rank (then a fixed order of the paths) names it, so every
-    // search of the same home ends alike.
+    // one that comes first in Seen's order names it, so every search of the
+    // same home ends alike, whichever thread got there first.
     const Place& place = state.places[task.place];
-    const std::size_t pathHash = std::hash<std::string>{}(task.folder);
-    const auto [it, first] = state.seen.try_emplace(out.id, State::Seen{place.rank, pathHash});
+    const std::hash<std::string> hash;
+    const State::Seen now{place.rank, place.base.size(), hash(place.base), hash(task.folder)};
+    const auto [it, first] = state.seen.try_emplace(out.id, now);
     if (!first) {
-        const bool better = place.rank < it->second.rank
-            || (place.rank == it->second.rank && pathHash < it->second.pathHash);
-        if (!better)
+        if (!now.before(it->second))
             return;
-        it->second = {place.rank, pathHash};
+        it->second = now;
     }
     for (State::Task& child : out.children)
         state.push(group, std::move(child));
