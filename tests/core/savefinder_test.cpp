@@ -496,13 +496,21 @@ TEST(SaveFinderBounds, TimeBoundStopsTheSearch)
     Home home;
     for (int p = 0; p < 20; ++p)
         home.build({Save(".local/share/bottles/bottles/B" + std::to_string(p) + "/" + kGog + "/DARKOMEN.SAV", p)});
-    const auto start = SteadyClock::now();
     // The search starts at the first look; every later look is a minute on.
-    std::atomic<int> looks{0};
-    std::atomic<bool> late{true};
+    // Shared, not on this stack: search threads may look once more after
+    // the test has moved on.
+    struct Clock {
+        SteadyClock::time_point start = SteadyClock::now();
+        std::atomic<int> looks{0};
+        std::atomic<bool> late{true};
+    };
+    const auto clock = std::make_shared<Clock>();
+    std::atomic<bool>& late = clock->late;
     Options options = unhurried();
     options.bounds.time = std::chrono::seconds(30);
-    options.now = [&] { return late && looks++ > 0 ? start + std::chrono::minutes(1) : start; };
+    options.now = [clock] {
+        return clock->late && clock->looks++ > 0 ? clock->start + std::chrono::minutes(1) : clock->start;
+    };
     auto search = linuxSearch(home.environment(), options);
     search->start();
     ASSERT_TRUE(search->waitUntilFinished(std::chrono::seconds(30)));

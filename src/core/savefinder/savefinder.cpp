@@ -251,8 +251,8 @@ struct Search::State {
     std::vector<Group> groups;
     std::map<std::string, std::size_t> groupIndex;
     std::size_t turn = 0;
-    std::vector<Place> places;
-    std::vector<std::size_t> placeGroup;
+    // A deque: a thread walks a place by reference while others add places.
+    std::deque<Place> places;
     std::set<std::string> claimed;
     std::map<FolderId, Seen> seen;
     // What has been found, under a lock of its own that the search threads
@@ -292,7 +292,6 @@ struct Search::State {
         const std::size_t slash = place.folder.find_last_of("/\\");
         task.tier = looksLikeTheGame(slash == std::string::npos ? place.folder : place.folder.substr(slash + 1)) ? 0 : 2;
         places.push_back(std::move(place));
-        placeGroup.push_back(group);
         push(group, std::move(task));
     }
 
@@ -494,12 +493,13 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
         me->busySince = at;
         auto& [group, task] = *next;
         Outcome out;
+        const Place* place = task.source ? nullptr : &state.places[task.place];
         state.monitor.unlock();
         if (task.source) {
             RunningSource discovery(state, out);
             task.source(discovery);
         } else {
-            walk(state, task, state.places[task.place], out);
+            walk(state, task, *place, out);
         }
         state.monitor.lock();
         me->busySince.reset();
