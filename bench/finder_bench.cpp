@@ -1,39 +1,64 @@
-// The save finder as Choose File runs it, on decoy homes built once per run
-// on disk (warm page cache): a typical one, and one with several large
-// prefixes and Steam games that holds far more than the entry budget.
-// Each benchmark is one search, repeated 20 times: median and worst.
+// The save search as the program runs it (background threads, low
+// priority), on a generated large home: a used ~/.wine, a Steam library of
+// 140 games and 150 Proton prefixes, a dozen Heroic games and their
+// prefixes, a Bottles bottle and a Lutris prefix, about half a million
+// entries on disk. The newest save sits two levels down in the Bottles
+// bottle, under names that do not look like the game's; beside the older
+// one in ~/.wine lies a newer DARKOMEN.EXE.
+//
+// Figures, warm (page cache full) and cold (caches dropped, then only the
+// saves looked at, as playing the game does; needs root): time to the first
+// save, to the newest save's folder being first, to the end of the search;
+// entries read; and whether the newest folder was first 2 s after the start.
+//   finder_bench [--home DIR] [--runs N]
 
-#include "core/savefinder/savefinder.h"
-
-#include <benchmark/benchmark.h>
+#include "core/savefinder/linuxplaces.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace hoardwright::savefinder;
+using Ms = std::chrono::duration<double, std::milli>;
 
-void touch(const std::string& path)
+std::size_t made = 0;
+
+void touch(const std::string& path, std::size_t size = 0, int age = 0)
 {
-    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0)
-        std::abort();
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    if (size > 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0)
+        std::exit(1);
     ::close(fd);
+    if (age != 0) {
+        const struct timespec times[2] = {{1'700'000'000 + age, 0}, {1'700'000'000 + age, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+    ++made;
 }
 
 // A tree of folders, each with files, down to the given depth.
 void tree(const std::string& dir, int depth, int folders, int files)
 {
     fs::create_directories(dir);
+    ++made;
     for (int f = 0; f < files; ++f)
         touch(dir + "/data" + std::to_string(f) + ".pak");
     if (depth == 0)
@@ -42,94 +67,178 @@ void tree(const std::string& dir, int depth, int folders, int files)
         tree(dir + "/sub" + std::to_string(d), depth - 1, folders, files);
 }
 
-// A Wine prefix as wineboot leaves it (drive_c/windows is large but never
-// looked at), with one big installed game.
-void prefix(const std::string& root, int gameFolders)
-{
-    tree(root + "/drive_c/windows/system32", 1, 10, 300);
-    tree(root + "/drive_c/Program Files/Common Files", 2, 4, 5);
-    tree(root + "/drive_c/Program Files (x86)/Internet Explorer", 1, 3, 6);
-    tree(root + "/drive_c/users/steamuser/AppData/Roaming", 2, 5, 4);
-    tree(root + "/drive_c/users/steamuser/AppData/Local", 2, 5, 4);
-    if (gameFolders > 0)
-        tree(root + "/drive_c/Program Files (x86)/Big Game", 4, gameFolders, 12);
-    fs::create_directories(root + "/dosdevices");
-    fs::create_symlink("/", root + "/dosdevices/z:");
-}
-
-void save(const std::string& path)
+void save(const std::string& path, int age, std::size_t size = 4096)
 {
     fs::create_directories(fs::path(path).parent_path());
-    touch(path);
+    touch(path, size, age);
 }
 
-class Decoy {
-public:
-    explicit Decoy(bool large)
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/var/tmp") + "/hoardwright-finder-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        home_ = pattern;
-        const std::string steam = home_ + "/.local/share/Steam/steamapps";
-        prefix(home_ + "/.wine", large ? 6 : 0);
-        save(home_ + "/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV");
-        const int protonPrefixes = large ? 40 : 8;
-        for (int i = 0; i < protonPrefixes; ++i)
-            prefix(steam + "/compatdata/" + std::to_string(1000 + i) + "/pfx", large && i < 4 ? 6 : 0);
-        save(steam + "/compatdata/1003/pfx/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV");
-        const int games = large ? 6 : 2;
-        for (int g = 0; g < games; ++g)
-            tree(steam + "/common/Game " + std::to_string(g), large ? 3 : 2, 7, 20);
-        if (large) {
-            for (int b = 0; b < 3; ++b)
-                prefix(home_ + "/.local/share/bottles/bottles/Bottle " + std::to_string(b), 6);
-        }
-        fs::create_directories(home_ + "/.steam");
-        fs::create_symlink(home_ + "/.local/share/Steam", home_ + "/.steam/steam");
-        entries_ = std::distance(fs::recursive_directory_iterator(home_), fs::recursive_directory_iterator());
+// A Wine prefix as wineboot leaves it (drive_c/windows is large but never
+// searched), with its usual program and user folders.
+void prefix(const std::string& root)
+{
+    tree(root + "/drive_c/windows/system32", 1, 4, 150);
+    tree(root + "/drive_c/windows/Fonts", 0, 0, 60);
+    tree(root + "/drive_c/Program Files/Common Files", 2, 4, 5);
+    tree(root + "/drive_c/Program Files (x86)/Internet Explorer", 1, 3, 6);
+    tree(root + "/drive_c/users/steamuser/AppData/Roaming/Microsoft", 2, 4, 4);
+    tree(root + "/drive_c/users/steamuser/AppData/Local", 2, 4, 4);
+    tree(root + "/drive_c/users/Public/Documents", 0, 0, 2);
+    fs::create_directories(root + "/dosdevices");
+    std::error_code ec;
+    fs::create_symlink("/", root + "/dosdevices/z:", ec);
+    touch(root + "/system.reg");
+    touch(root + "/user.reg");
+}
+
+void generate(const std::string& home)
+{
+    const std::string steam = home + "/.local/share/Steam/steamapps";
+    for (int g = 0; g < 140; ++g)
+        tree(steam + "/common/Game " + std::to_string(g), 3, 4, 20);
+    for (int p = 0; p < 150; ++p)
+        prefix(steam + "/compatdata/" + std::to_string(100000 + p) + "/pfx");
+    save(steam + "/compatdata/100077/pfx/drive_c/users/steamuser/Documents/Dark Omen/darkomen.001", 500);
+
+    prefix(home + "/.wine");
+    tree(home + "/.wine/drive_c/Program Files/Big Suite", 3, 5, 10);
+    save(home + "/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV", 100);
+    save(home + "/.wine/drive_c/GOG Games/Dark Omen/DARKOMEN.EXE", 999, 900'000);
+
+    for (int g = 0; g < 12; ++g) {
+        tree(home + "/Games/Heroic/Game " + std::to_string(g), 3, 5, 20);
+        prefix(home + "/Games/Heroic/Prefixes/default/Game " + std::to_string(g));
     }
-    ~Decoy() { fs::remove_all(home_); }
+    prefix(home + "/.local/share/bottles/bottles/Omen");
+    save(home + "/.local/share/bottles/bottles/Omen/drive_c/Program Files/Publisher/Saves/DARKOMEN.SAV", 900);
+    prefix(home + "/Games/dark-omen");
+    save(home + "/Games/dark-omen/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV", 300);
+    tree(home + "/Documents", 2, 6, 30);
+    tree(home + "/.cache/mesa_shader_cache", 1, 60, 40);
+    std::ofstream(home + "/.complete") << made << '\n';
+}
 
-    Environment environment() const { return {home_, {}, {}, {}}; }
-    long entries() const { return entries_; }
-
-private:
-    std::string home_;
-    long entries_ = 0;
+struct Run {
+    double firstSave = -1;
+    double newestFirst = -1;
+    double end = -1;
+    std::size_t entries = 0;
+    bool newestAtTwoSeconds = false;
 };
 
-void findSaves(benchmark::State& state, bool large)
+Run once(const std::string& home, const std::string& newest)
 {
-    static const Decoy typical(false);
-    static const Decoy big(true);
-    const Decoy& decoy = large ? big : typical;
-    const std::vector<std::string> patterns{"darkomen.*"};
-    Found found;
-    for (auto _ : state) {
-        found = findSaveFolders(decoy.environment(), patterns);
-        benchmark::DoNotOptimize(found);
+    Options options;
+    options.patterns = {"darkomen.*"};
+    Environment env{home, {}, {}, {}};
+    auto search = linuxSearch(env, options);
+    const auto start = SteadyClock::now();
+    search->start();
+    Run run;
+    bool sampledAtTwo = false;
+    for (;;) {
+        const Snapshot s = search->snapshot();
+        const double at = Ms(SteadyClock::now() - start).count();
+        if (run.newestFirst < 0 && !s.folders.empty() && s.folders.front().folder == newest)
+            run.newestFirst = at;
+        if (!sampledAtTwo && at >= 2000) {
+            sampledAtTwo = true;
+            run.newestAtTwoSeconds = !s.folders.empty() && s.folders.front().folder == newest;
+        }
+        if (s.finished) {
+            run.end = at;
+            run.entries = s.entriesRead;
+            if (s.firstSaveAfter)
+                run.firstSave = Ms(*s.firstSaveAfter).count();
+            if (!sampledAtTwo)
+                run.newestAtTwoSeconds = !s.folders.empty() && s.folders.front().folder == newest;
+            if (s.boundReached)
+                std::printf("    (stopped at a bound)\n");
+            return run;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    state.counters["home_entries"] = static_cast<double>(decoy.entries());
-    state.counters["entries_read"] = static_cast<double>(found.entriesRead);
-    state.counters["folders_found"] = static_cast<double>(found.folders.size());
-    state.counters["budget_spent"] = found.budgetSpent ? 1 : 0;
 }
 
-double worst(const std::vector<double>& v)
+bool dropCaches(const std::string& home)
 {
-    return *std::max_element(v.begin(), v.end());
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    if (!(drop << "3\n"))
+        return false;
+    drop.close();
+    // Playing the game reads its own folders again: the saves are warm.
+    for (const char* s : {"/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV",
+                          "/.local/share/bottles/bottles/Omen/drive_c/Program Files/Publisher/Saves/DARKOMEN.SAV"}) {
+        struct stat st {};
+        ::stat((home + s).c_str(), &st);
+    }
+    return true;
 }
 
-void TypicalHome(benchmark::State& state) { findSaves(state, false); }
-void LargePrefixesHome(benchmark::State& state) { findSaves(state, true); }
-
-BENCHMARK(TypicalHome)->Iterations(1)->Repetitions(20)->ComputeStatistics("worst", worst)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LargePrefixesHome)->Iterations(1)->Repetitions(20)->ComputeStatistics("worst", worst)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseRealTime();
+void report(const char* name, std::vector<Run> runs)
+{
+    const auto stat = [&](double Run::*field) {
+        std::vector<double> v;
+        for (const Run& r : runs)
+            v.push_back(r.*field);
+        std::sort(v.begin(), v.end());
+        char out[96];
+        std::snprintf(out, sizeof out, "%8.1f ms [%.1f-%.1f]", v[v.size() / 2], v.front(), v.back());
+        return std::string(out);
+    };
+    int atTwo = 0;
+    for (const Run& r : runs)
+        atTwo += r.newestAtTwoSeconds ? 1 : 0;
+    std::printf("  %s, %zu runs (median [min-max]):\n", name, runs.size());
+    std::printf("    first save found       %s\n", stat(&Run::firstSave).c_str());
+    std::printf("    newest save first      %s\n", stat(&Run::newestFirst).c_str());
+    std::printf("    end of the search      %s\n", stat(&Run::end).c_str());
+    std::printf("    entries read           %zu\n", runs.front().entries);
+    std::printf("    newest first at 2 s    %d of %zu\n", atTwo, runs.size());
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::string home = "/var/tmp/hoardwright-bench-home";
+    int runs = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--home") == 0)
+            home = argv[i + 1];
+        else if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+    }
+    if (!fs::exists(home + "/.complete")) {
+        std::printf("Generating the large home in %s ...\n", home.c_str());
+        fs::remove_all(home);
+        generate(home);
+    }
+    std::ifstream count(home + "/.complete");
+    std::size_t entries = 0;
+    count >> entries;
+    std::printf("Save search on a large home (%zu entries on disk, %s):\n", entries, home.c_str());
+    const std::string newest = home + "/.local/share/bottles/bottles/Omen/drive_c/Program Files/Publisher/Saves";
+
+    std::vector<Run> warm;
+    once(home, newest);  // fills the cache
+    for (int r = 0; r < runs; ++r)
+        warm.push_back(once(home, newest));
+    report("warm", warm);
+
+    if (::geteuid() != 0) {
+        std::printf("  cold: not measured (not root: the page cache cannot be dropped)\n");
+        return 0;
+    }
+    std::vector<Run> cold;
+    for (int r = 0; r < runs; ++r) {
+        if (!dropCaches(home)) {
+            std::printf("  cold: not measured (/proc/sys/vm/drop_caches cannot be written here)\n");
+            return 0;
+        }
+        cold.push_back(once(home, newest));
+    }
+    report("cold (caches dropped, then the saves looked at)", cold);
+    return 0;
+}

@@ -3,8 +3,7 @@
 # start-up (exec to window mapped, and peak memory) against a bare Qt window
 # with the same controls, and the save patch against the raw system calls.
 # Also what start-up loads before the window maps, against the bare window's
-# set, and the save finder that Choose File runs, on decoy homes (median and
-# worst).
+# set, the save search, and Choose File's dialog against a bare QFileDialog.
 #   scripts/bench.sh [RUNS]     (default 20 runs of each, after a warm-up)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -100,6 +99,27 @@ p=$(awk '/PatchGold_median/ {print $2}' "$work/patch")
 r=$(awk '/RawSequence_median/ {print $2}' "$work/patch")
 printf '  patch / raw sequence (medians): %.3f\n' "$(echo "$p / $r" | bc -l)"
 
-echo "Save finder, as Choose File runs it (decoy homes on disk, 20 runs, median and worst):"
-build-bench/bench/finder_bench --benchmark_format=console 2>/dev/null | grep -E "_(median|worst) " \
-    | sed -E 's#/iterations:1/repeats:20/real_time##'
+# The save search on a generated large home (about half a million
+# entries), warm and cold; cold runs drop the page cache, which needs root.
+build-bench/bench/finder_bench --runs 5
+
+# Choose File against a bare QFileDialog, two seconds after the window is
+# up: an empty home, the large one, and one whose Steam library sits on a
+# share that stalls (a FUSE mirror that sleeps 30 s in every call).
+homes=("empty=$work/empty-home" "large=/var/tmp/hoardwright-bench-home")
+mkdir -p "$work/empty-home"
+stalled="$work/stalled-home"
+if [ -r /dev/fuse ] && [ -w /dev/fuse ] && /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+    mkdir -p "$stalled/share" "$work/share-source/SteamLibrary/steamapps/common/Dark Omen/SAVEGAME" \
+        "$stalled/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME" "$stalled/.local/share/Steam/steamapps"
+    head -c 4096 /dev/zero >"$stalled/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV"
+    printf '"libraryfolders" { "0" { "path" "%s" } }\n' "$stalled/share/SteamLibrary" \
+        >"$stalled/.local/share/Steam/steamapps/libraryfolders.vdf"
+    /usr/bin/python3 tests/support/slowfs.py "$work/share-source" "$stalled/share" 30 >/dev/null 2>&1 &
+    for _ in $(seq 100); do grep -q " $stalled/share fuse" /proc/mounts && break; sleep 0.05; done
+    homes+=("stalled=$stalled")
+    trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; fusermount3 -u -z "$stalled/share" 2>/dev/null; rm -rf "$work"' EXIT
+else
+    echo "(no stalled home: FUSE is not usable here)"
+fi
+build-bench/bench/dialog_bench --runs "$runs" "${homes[@]}"

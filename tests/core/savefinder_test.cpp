@@ -8,7 +8,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -427,6 +430,18 @@ TEST(SaveFinder, SameFoldersOnEveryPress)
     }
 }
 
+// One search thread, never replaced: the turns places take are then the
+// same on every run, whatever else the machine is doing. (With more threads
+// a thread the system preempts holds its place's turn meanwhile.)
+Options turnByTurn(std::size_t entries)
+{
+    Options o = unhurried();
+    o.bounds.entries = entries;
+    o.threads = 1;
+    o.stalledAfter = std::chrono::hours(1);
+    return o;
+}
+
 // A save two levels into a small place is found however large the places
 // before it: places take turns instead of being read one after another,
 // and the bounds (far above this tree in real use) only cut the large one.
@@ -455,9 +470,7 @@ TEST(SaveFinderFairness, SmallPlaceBehindATreeLargerThanTheBounds)
         Home home;
         const std::size_t big = home.bulk(c.bigTree, 60, 500);
         home.build(c.small);
-        Options bounded = unhurried();
-        bounded.bounds.entries = big / 3;
-        const Snapshot found = findSaveFolders(home.environment(), bounded);
+        const Snapshot found = findSaveFolders(home.environment(), turnByTurn(big / 3));
         EXPECT_TRUE(found.boundReached);
         EXPECT_EQ(home.shown(found), std::vector<std::string>{c.expected});
     }
@@ -470,9 +483,7 @@ TEST(SaveFinderFairness, FoldersNamedLikeTheGameFirst)
     Home home;
     const std::size_t big = home.bulk(".wine/drive_c/Program Files/Big Game", 60, 500);
     home.build({Save(".wine/drive_c/Program Files/Warhammer - Dark Omen/Data/SAVEGAME/DARKOMEN.SAV", 1)});
-    Options bounded = unhurried();
-    bounded.bounds.entries = big / 3;
-    const Snapshot found = findSaveFolders(home.environment(), bounded);
+    const Snapshot found = findSaveFolders(home.environment(), turnByTurn(big / 3));
     EXPECT_TRUE(found.boundReached);
     EXPECT_EQ(home.shown(found),
               std::vector<std::string>{".wine/drive_c/Program Files/Warhammer - Dark Omen/Data/SAVEGAME"
@@ -485,13 +496,21 @@ TEST(SaveFinderBounds, TimeBoundStopsTheSearch)
     Home home;
     for (int p = 0; p < 20; ++p)
         home.build({Save(".local/share/bottles/bottles/B" + std::to_string(p) + "/" + kGog + "/DARKOMEN.SAV", p)});
-    const auto start = SteadyClock::now();
     // The search starts at the first look; every later look is a minute on.
-    std::atomic<int> looks{0};
-    std::atomic<bool> late{true};
+    // Shared, not on this stack: search threads may look once more after
+    // the test has moved on.
+    struct Clock {
+        SteadyClock::time_point start = SteadyClock::now();
+        std::atomic<int> looks{0};
+        std::atomic<bool> late{true};
+    };
+    const auto clock = std::make_shared<Clock>();
+    std::atomic<bool>& late = clock->late;
     Options options = unhurried();
     options.bounds.time = std::chrono::seconds(30);
-    options.now = [&] { return late && looks++ > 0 ? start + std::chrono::minutes(1) : start; };
+    options.now = [clock] {
+        return clock->late && clock->looks++ > 0 ? clock->start + std::chrono::minutes(1) : clock->start;
+    };
     auto search = linuxSearch(home.environment(), options);
     search->start();
     ASSERT_TRUE(search->waitUntilFinished(std::chrono::seconds(30)));
@@ -658,6 +677,70 @@ TEST(SaveFinderStalls, SleepingFuseLibrary)
     ASSERT_TRUE(search->waitUntilFinished(std::chrono::seconds(20)));
     EXPECT_EQ(home.shown(search->snapshot()), std::vector<std::string>{".wine/" + kGog + " = Wine: " + kGogLabel});
     search.reset();
+}
+
+// Records the CPU and I/O priority of the threads that list folders.
+class PriorityProbe : public Lister {
+public:
+    explicit PriorityProbe(std::shared_ptr<Lister> real) : real_(std::move(real)) {}
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, tid);
+        constexpr int kWhoProcess = 1;
+        const long io = ::syscall(SYS_ioprio_get, kWhoProcess, static_cast<int>(tid));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen_.insert({nice, static_cast<int>(io >> 13)});
+            callers_.insert(tid);
+        }
+        return real_->list(folder, id, entries);
+    }
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        return real_->facts(folder, name);
+    }
+    std::optional<std::string> resolve(const std::string& path) override { return real_->resolve(path); }
+    std::string readSettings(const std::string& path) override { return real_->readSettings(path); }
+
+    std::set<std::pair<int, int>> seen() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return seen_;
+    }
+    bool calledFrom(id_t tid) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return callers_.count(tid) > 0;
+    }
+
+private:
+    std::shared_ptr<Lister> real_;
+    mutable std::mutex mutex_;
+    std::set<std::pair<int, int>> seen_;
+    std::set<id_t> callers_;
+};
+
+// Nothing else on the machine should feel the search: its threads list
+// folders at nice 19 and in the idle I/O class, and never on the caller's
+// thread, whose own priority stays as it was.
+TEST(SaveFinder, SearchesAtTheLowestPriorityOffTheCallersThread)
+{
+    Home home;
+    home.build({Save(".wine/" + kGog + "/DARKOMEN.SAV", 1), Save(".local/share/bottles/bottles/B/" + kGog + "/DARKOMEN.SAV", 2)});
+    auto probe = std::make_shared<PriorityProbe>(posixLister());
+    Options options = unhurried();
+    options.background = true;
+    const int niceBefore = ::getpriority(PRIO_PROCESS, 0);
+    Search search(probe, linuxSources(home.environment()), options);
+    search.start();
+    ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
+    EXPECT_EQ(search.snapshot().folders.size(), 2u);
+    constexpr int kIdleClass = 3;
+    EXPECT_EQ(probe->seen(), (std::set<std::pair<int, int>>{{19, kIdleClass}}));
+    EXPECT_FALSE(probe->calledFrom(static_cast<id_t>(::syscall(SYS_gettid))));
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), niceBefore);
 }
 
 std::string describe(const Snapshot& found)

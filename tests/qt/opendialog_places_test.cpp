@@ -67,6 +67,7 @@ struct DialogSeen {
     QList<QUrl> sidebar;
     QStringList sidebarText;
     QStringList sidebarTextAfterRename;
+    QStringList sidebarToolTips;
     // Each place whose name with its icon does not fit the side bar.
     QStringList clipped;
 };
@@ -92,6 +93,8 @@ DialogSeen runDialog(forms::OpenDialog& dialog)
         seen.sidebar = fileDialog->sidebarUrls();
         auto* sidebar = fileDialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
         seen.sidebarText = sidebarTexts(sidebar);
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+            seen.sidebarToolTips << sidebar->model()->index(row, 0).data(Qt::ToolTipRole).toString();
         QTRY_VERIFY(sidebar->isVisible() && sidebar->viewport()->width() > 0);
         for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
             const int needed = sidebar->sizeHintForIndex(sidebar->model()->index(row, 0)).width();
@@ -297,6 +300,8 @@ void OpenDialogPlacesTest::atMostEightPlacesNewestFirst()
     QCOMPARE(seen.sidebar.mid(seen.sidebar.size() - 8), expected);
     QVERIFY(!seen.sidebar.contains(QUrl::fromLocalFile(folders[8])));
     QCOMPARE(seen.sidebarText.last(), QStringLiteral("Bottles (B4): GOG Games/Dark Omen/SAVEGAME"));
+    // The label names the launcher and the game; the tooltip gives the path.
+    QCOMPARE(seen.sidebarToolTips.last(), folders[7]);
     QVERIFY2(seen.clipped.isEmpty(), qPrintable(seen.clipped.join(u',')));
 }
 

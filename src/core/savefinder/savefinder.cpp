@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -205,34 +206,58 @@ struct Search::State {
     };
     struct FoundFolder {
         FileTime newest{};
-        std::size_t place = 0;
         std::string folder;
+        std::string base;
+        std::string launcher;
     };
+    // Every folder read: a large home has tens of thousands, so no path.
+    // Which place names it: the lower rank, then the nearer base (the more
+    // particular place), then a fixed order of bases and paths.
     struct Seen {
         int rank;
-        std::string folder;
+        std::size_t baseLength;
+        std::size_t baseHash;
+        std::size_t pathHash;
+
+        bool before(const Seen& o) const
+        {
+            if (rank != o.rank)
+                return rank < o.rank;
+            if (baseLength != o.baseLength)
+                return baseLength > o.baseLength;
+            if (baseHash != o.baseHash)
+                return baseHash < o.baseHash;
+            return pathHash < o.pathHash;
+        }
     };
 
     std::shared_ptr<Lister> lister;
     Options options;
     std::vector<SourceEntry> initialSources;
 
+    // Held by the search threads, which run at low priority and may be
+    // preempted while they hold it: the caller's thread never takes it
+    // (but to start), so a click never waits for a background thread.
     mutable threads::Monitor monitor;
     bool started = false;
-    bool stopped = false;
-    bool boundReached = false;
-    bool finished = false;
+    std::atomic<bool> startedFlag{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> boundReached{false};
+    std::atomic<bool> finished{false};
     SteadyClock::time_point startedAt{};
-    std::optional<SteadyClock::duration> firstSaveAfter;
-    std::size_t entries = 0;
+    std::atomic<std::int64_t> firstSaveAfter{-1};  // nanoseconds since the start
+    std::atomic<std::size_t> entries{0};
     std::uint64_t order = 0;
     std::vector<Group> groups;
     std::map<std::string, std::size_t> groupIndex;
     std::size_t turn = 0;
-    std::vector<Place> places;
-    std::vector<std::size_t> placeGroup;
+    // A deque: a thread walks a place by reference while others add places.
+    std::deque<Place> places;
     std::set<std::string> claimed;
     std::map<FolderId, Seen> seen;
+    // What has been found, under a lock of its own that the search threads
+    // take only for the moment of an update, and rarely: once per save folder.
+    mutable threads::Monitor foundLock;
     std::map<FolderId, FoundFolder> found;
     std::deque<Worker> workers;  // stable addresses
     int running = 0;             // threads alive, stuck ones included
@@ -267,7 +292,6 @@ struct Search::State {
         const std::size_t slash = place.folder.find_last_of("/\\");
         task.tier = looksLikeTheGame(slash == std::string::npos ? place.folder : place.folder.substr(slash + 1)) ? 0 : 2;
         places.push_back(std::move(place));
-        placeGroup.push_back(group);
         push(group, std::move(task));
     }
 
@@ -320,6 +344,7 @@ struct Search::State {
         if (!boundReached && (entries >= options.bounds.entries || at - startedAt >= options.bounds.time))
             boundReached = true;
     }
+
 };
 
 namespace {
@@ -348,11 +373,7 @@ public:
         threads::Locked hold(state_.monitor);
         return state_.claimed.insert(key).second;
     }
-    bool stopping() const override
-    {
-        threads::Locked hold(state_.monitor);
-        return state_.over();
-    }
+    bool stopping() const override { return state_.over(); }
 
 private:
     State& state_;
@@ -410,24 +431,27 @@ void merge(State& state, std::size_t group, const State::Task& task, Outcome& ou
     if (!out.listed)
         return;
     // One folder once, whatever led there; when two places reach it, the
-    // lower rank (then the shorter path) names it, so every search of the
-    // same home ends alike.
+    // one that comes first in Seen's order names it, so every search of the
+    // same home ends alike, whichever thread got there first.
     const Place& place = state.places[task.place];
-    const auto [it, first] = state.seen.try_emplace(out.id, State::Seen{place.rank, task.folder});
+    const std::hash<std::string> hash;
+    const State::Seen now{place.rank, place.base.size(), hash(place.base), hash(task.folder)};
+    const auto [it, first] = state.seen.try_emplace(out.id, now);
     if (!first) {
-        const bool better = place.rank < it->second.rank
-            || (place.rank == it->second.rank && task.folder < it->second.folder);
-        if (!better)
+        if (!now.before(it->second))
             return;
-        it->second = {place.rank, task.folder};
+        it->second = now;
     }
     for (State::Task& child : out.children)
         state.push(group, std::move(child));
     if (out.newest) {
-        if (!state.firstSaveAfter)
-            state.firstSaveAfter = state.now() - state.startedAt;
-        state.found[out.id] = {*out.newest, task.place, task.folder};
-    } else {
+        if (state.firstSaveAfter < 0)
+            state.firstSaveAfter = std::chrono::duration_cast<std::chrono::nanoseconds>(state.now() - state.startedAt).count();
+        State::FoundFolder folder{*out.newest, task.folder, place.base, place.launcher};
+        threads::Locked hold(state.foundLock);
+        state.found[out.id] = std::move(folder);
+    } else if (!first) {
+        threads::Locked hold(state.foundLock);
         state.found.erase(out.id);
     }
 }
@@ -469,12 +493,13 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
         me->busySince = at;
         auto& [group, task] = *next;
         Outcome out;
+        const Place* place = task.source ? nullptr : &state.places[task.place];
         state.monitor.unlock();
         if (task.source) {
             RunningSource discovery(state, out);
             task.source(discovery);
         } else {
-            walk(state, task, state.places[task.place], out);
+            walk(state, task, *place, out);
         }
         state.monitor.lock();
         me->busySince.reset();
@@ -543,6 +568,7 @@ void Search::start()
     if (state->started)
         return;
     state->started = true;
+    state->startedFlag = true;
     state->startedAt = state->now();
     for (SourceEntry& source : state->initialSources) {
         State::Task t;
@@ -561,13 +587,13 @@ void Search::start()
 
 bool Search::started() const
 {
-    threads::Locked hold(state_->monitor);
-    return state_->started;
+    return state_->startedFlag;
 }
 
 void Search::stop()
 {
-    threads::Locked hold(state_->monitor);
+    // Without the lock: a search thread may hold it, preempted. The threads
+    // look at the flag at least every 200 ms.
     state_->stopped = true;
     state_->monitor.notifyAll();
 }
@@ -591,23 +617,23 @@ Snapshot Search::snapshot() const
 {
     State& state = *state_;
     Snapshot out;
+    out.entriesRead = state.entries;
+    out.boundReached = state.boundReached;
+    out.finished = state.finished || state.boundReached || state.stopped;
+    if (const std::int64_t first = state.firstSaveAfter; first >= 0)
+        out.firstSaveAfter = std::chrono::nanoseconds(first);
     {
-        threads::Locked hold(state.monitor);
+        threads::Locked hold(state.foundLock);
         for (const auto& [id, f] : state.found) {
-            const Place& place = state.places[f.place];
             // Below the base; a save folder that is the base itself goes
             // by its own name.
             std::string relative;
-            if (f.folder.size() > place.base.size())
-                relative = f.folder.substr(place.base.size() + 1);
+            if (f.folder.size() > f.base.size())
+                relative = f.folder.substr(f.base.size() + 1);
             else if (const std::size_t cut = f.folder.find_last_of("/\\"); cut != std::string::npos)
                 relative = f.folder.substr(cut + 1);
-            out.folders.push_back({f.folder, place.launcher + ": " + shortPath(relative, state.lister->separator()), f.newest});
+            out.folders.push_back({f.folder, f.launcher + ": " + shortPath(relative, state.lister->separator()), f.newest});
         }
-        out.entriesRead = state.entries;
-        out.finished = state.finished || state.over();
-        out.boundReached = state.boundReached;
-        out.firstSaveAfter = state.firstSaveAfter;
     }
     std::sort(out.folders.begin(), out.folders.end(), [](const SaveFolder& a, const SaveFolder& b) {
         return a.newest != b.newest ? a.newest > b.newest : a.folder < b.folder;

@@ -247,12 +247,14 @@ bool OpenDialog::execute(QWidget* owner)
     const QList<QUrl> addedPlaces = addSidebarPlaces(dialog, places);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QSize size = dialog.sizeHint();
-        // Room for the save places' labels, the file list keeping its own.
-        const int sidebar = sidebarWidthFor(dialog, places, screen->availableGeometry().width() / 2);
-        auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
-        if (sidebar > 0 && splitter && splitter->count() == 2)
-            size.setWidth(std::min(size.width() + sidebar, screen->availableGeometry().width()));
+        // Room for the save places' labels (they are set by now): the dialog
+        // grows by at most a quarter, as a larger one is slower to come up,
+        // and the file list gives the rest.
+        const int grow = std::min(sidebarWidthFor(dialog, places, size.width()), size.width() / 4);
+        size.setWidth(std::min(size.width() + grow, screen->availableGeometry().width()));
         dialog.resize(size);
+        const int sidebar = sidebarWidthFor(dialog, places, size.width() / 2);
+        auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
         if (sidebar > 0 && splitter && splitter->count() == 2 && dialog.layout()) {
             // The splitter learns its own width only from the laid-out dialog.
             dialog.layout()->activate();

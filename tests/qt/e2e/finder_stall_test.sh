@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The save search meets a stalled network share: a Steam library on a FUSE
+# mirror that sleeps in every call (tests/support/slowfs.py). Used as a
+# player would, two seconds after the window appears: Choose File must open
+# at once in the local save's folder (the bare name DARKOMEN.SAV resolves
+# there and Fix writes it), and Exit must close the window at once and end
+# the program cleanly, whatever the search is stuck in.
+# Usage: finder_stall_test.sh PROGRAM SHOT_DIR
+# Exits 77 (skipped) where FUSE cannot be used.
+set -euo pipefail
+
+program=$(realpath "$1")
+shots=$2
+mkdir -p "$shots"
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../../support/e2e.sh"
+slowfs="$(cd "$(dirname "$0")/../../support" && pwd)/slowfs.py"
+
+if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then echo "SKIP: /dev/fuse is not usable here"; exit 77; fi
+if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then echo "SKIP: python3-fusepy is not installed"; exit 77; fi
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+wine_saves="$HOME/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME"
+share_saves="$work/share-source/SteamLibrary/steamapps/common/Dark Omen/SAVEGAME"
+mkdir -p "$wine_saves" "$share_saves" "$HOME/.local/share/Steam/steamapps" "$HOME/share"
+head -c 4096 /dev/urandom >"$wine_saves/DARKOMEN.SAV"
+# Newer, but behind the stalled share: never reached.
+head -c 4096 /dev/urandom >"$share_saves/DARKOMEN.SAV"
+touch -d '2024-01-01 12:00' "$wine_saves/DARKOMEN.SAV"
+cat >"$HOME/.local/share/Steam/steamapps/libraryfolders.vdf" <<VDF
+"libraryfolders"
+{
+	"0" { "path" "$HOME/.local/share/Steam" }
+	"1" { "path" "$HOME/share/SteamLibrary" }
+}
+VDF
+
+# Every call into the share sleeps this long.
+delay=20
+/usr/bin/python3 "$slowfs" "$work/share-source" "$HOME/share" "$delay" >"$work/slowfs.log" 2>&1 &
+slowfs_pid=$!
+for _ in $(seq 100); do grep -q " $HOME/share fuse" /proc/mounts && break; sleep 0.05; done
+grep -q " $HOME/share fuse" /proc/mounts || { echo "SKIP: the FUSE mirror could not be mounted"; exit 77; }
+unmount() { fusermount3 -u -z "$HOME/share" 2>/dev/null || umount -l "$HOME/share" 2>/dev/null || true; }
+trap 'unmount; kill "$slowfs_pid" 2>/dev/null; cleanup' EXIT
+
+start_xvfb
+wait_window() {  # name -> window id
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+shot() { import -window root "$shots/$1.png"; }
+
+cd "$work"
+"$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+win=$(wait_window '^Hoardwright$' || true)
+[ -n "$win" ] || { cat "$work/app.log" >&2; fail "the window never appeared"; }
+eval "$(xdotool getwindowgeometry --shell "$win")"
+wx=$X
+wy=$Y
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
+
+sleep 2
+# By now the search is stuck in the share (each call there takes $delay s).
+click $((32 + 37)) $((96 + 12))
+start=$(date +%s%N)
+dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
+took=$((($(date +%s%N) - start) / 1000000))
+[ -n "$dialog" ] || { shot stall_no_dialog; fail "no dialog within 5 s of Choose File"; }
+echo "dialog after ${took} ms"
+sleep 1
+shot stall_dialog
+xdotool type --delay 20 "DARKOMEN.SAV"
+xdotool key Return
+sleep 0.5
+click $((32 + 30)) $((144 + 11))
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 20 "4660"
+click $((200 + 37)) $((144 + 12))
+[ -n "$(wait_window '^Fixed$')" ] || { shot stall_no_fixed; fail "no box titled 'Fixed' appeared"; }
+xdotool key Return
+sleep 0.5
+gold=$(od -An -tx1 -j652 -N2 "$wine_saves/DARKOMEN.SAV" | tr -d ' \n')
+[ "$gold" = "3412" ] || fail "the local save's gold bytes are $gold: the dialog did not open at the local save"
+
+# Exit: the window goes at once, although search threads sit in the share.
+click $((296 + 37)) $((144 + 12))
+start=$(date +%s%N)
+for _ in $(seq 40); do
+    xdotool search --onlyvisible --name '^Hoardwright$' >/dev/null 2>&1 || break
+    sleep 0.05
+done
+took=$((($(date +%s%N) - start) / 1000000))
+xdotool search --onlyvisible --name '^Hoardwright$' >/dev/null 2>&1 && fail "the window was still up 2 s after Exit"
+echo "window closed ${took} ms after Exit"
+# A thread asleep in the share's kernel call holds the process only until
+# that call returns: it must then end, cleanly.
+for _ in $(seq $((delay * 20 + 200))); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after Exit"
+set +e
+wait "$app_pid"
+code=$?
+set -e
+[ "$code" = 0 ] || { cat "$work/app.log" >&2; fail "exit code $code"; }
+echo "ended $((($(date +%s%N) - start) / 1000000)) ms after Exit"
+echo "1 passed, 0 failed"
