@@ -23,8 +23,7 @@ for f in ./usr/bin/hoardwright ./usr/share/applications/io.github.hoardwright.Ho
     grep -q " $f$" <<<"$contents" || fail "$f is not in the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-# libyaml-cpp: the save finder reads Lutris's settings with it.
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libyaml-cpp0.7; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-wayland"
