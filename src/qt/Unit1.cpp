@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "core/version.h"
 #include "qt/forms/boxes.h"
 #include "qt/forms/formsetup.h"
 #include "qt/forms/opendialog.h"
@@ -24,6 +25,8 @@ TForm1::TForm1(QWidget* parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    // The footer carries the version, which the stored layout cannot know.
+    ui->Label4->setText(QStringLiteral(HOARDWRIGHT_FOOTER));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setFilter(QStringLiteral("Darkomen|darkomen.*"));
 
