@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Hoardwright needs that are not there yet.
-# Usage: scripts/deps.sh run|test|bench|windows
+# Usage: scripts/deps.sh run|test|bench|windows|release
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-gtk-platformtheme qt6-wayland fonts-dejavu-core)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
            fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db
-           weston at-spi2-core python3-pyatspi dbus-daemon openbox)
+           weston at-spi2-core python3-pyatspi dbus-daemon openbox lintian zip unzip git diffoscope-minimal)
 
 bench_pkgs=("${test_pkgs[@]}" libx11-dev strace bc)
 
@@ -14,12 +14,17 @@ bench_pkgs=("${test_pkgs[@]}" libx11-dev strace bc)
 windows_pkgs=(cmake ninja-build g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 libgtest-dev wine64 wine
               xvfb xauth xdotool x11-utils imagemagick openbox)
 
+# Making a release (scripts/release.sh; it builds the Windows program with
+# scripts/build-windows.sh, which installs its own set).
+release_pkgs=("${run_pkgs[@]}" git dpkg-dev file lintian zip unzip)
+
 case "${1:-}" in
     run) wanted=("${run_pkgs[@]}") ;;
     test) wanted=("${test_pkgs[@]}") ;;
     bench) wanted=("${bench_pkgs[@]}") ;;
     windows) wanted=("${windows_pkgs[@]}") ;;
-    *) echo "usage: $0 run|test|bench|windows" >&2; exit 2 ;;
+    release) wanted=("${release_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test|bench|windows|release" >&2; exit 2 ;;
 esac
 
 missing=()
