@@ -82,7 +82,7 @@ grep -qF "<release version=\"$version\"" "$src"/build/packaging/*.metainfo.xml |
     fail "the AppStream data's newest release is not $version"
 [ "$(unzip -Z1 "$dist/$zip" | sort | tr '\n' ' ')" = "LICENSE.txt README.txt hoardwright.exe " ] ||
     fail "the zip holds other files than the three"
-lintian --fail-on error --tag-display-limit 0 "$dist/$deb" || fail "lintian found errors in the package"
+lintian --allow-root --fail-on error --tag-display-limit 0 "$dist/$deb" || fail "lintian found errors in the package"
 release_date=$(sed -n 's/^set(HOARDWRIGHT_RELEASE_DATE \([0-9-]*\))/\1/p' "$src/CMakeLists.txt")
 grep -qxF "## Hoardwright $version ($release_date)" "$src/NEWS.md" || fail "NEWS.md has no notes for $version of $release_date"
 commit_date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)

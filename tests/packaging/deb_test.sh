@@ -40,7 +40,7 @@ odd=$(dpkg-deb -c "$deb" | awk '$2 != "root/root" || ($1 !~ /^(drwxr-xr-x|-rw-r-
 [ -z "$odd" ] || fail "owners or permissions: $odd"
 if command -v lintian >/dev/null; then
     # Errors fail; warnings are listed (the README says which are left and why).
-    lintian --fail-on error --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 ||
+    lintian --allow-root --fail-on error --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 ||
         { cat "$out/lintian.log" >&2; fail "lintian found errors"; }
     cat "$out/lintian.log"
 else
