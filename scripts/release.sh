@@ -16,6 +16,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 started=$(date +%s)
 fail() { echo "release: $*" >&2; exit 1; }
+# CPack creates the package's folders and members with the umask's modes;
+# Debian's own package builds set 022 for the same reason.
+umask 022
 
 scripts/deps.sh release
 git rev-parse --verify -q HEAD >/dev/null || fail "not a git checkout with a commit"
