@@ -7,7 +7,10 @@
 # Usage: reproducible_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
-if ! git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null 2>&1; then
+# An unpacked tarball may lie inside some other checkout: only a checkout of
+# this tree itself counts.
+top=$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null || true)
+if [ "$top" != "$(cd "$source_dir" && pwd -P)" ] || ! git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null; then
     echo "not a git checkout (an unpacked source tarball?): a release is made from a checkout; skipped"
     exit 77
 fi
