@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Hoardwright needs that are not there yet.
-# Usage: scripts/deps.sh run|test|bench|windows|resources
+# Usage: scripts/deps.sh run|test|bench|windows|resources|release
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-gtk-platformtheme qt6-wayland fonts-dejavu-core
           nlohmann-json3-dev libyaml-cpp-dev)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
            fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db
-           weston at-spi2-core python3-pyatspi dbus-daemon openbox fuse3 python3-fusepy)
+           weston at-spi2-core python3-pyatspi dbus-daemon openbox fuse3 python3-fusepy lintian zip unzip git
+           diffoscope-minimal)
 
 bench_pkgs=("${test_pkgs[@]}" libx11-dev strace bc)
 
@@ -20,13 +21,18 @@ windows_pkgs=(cmake ninja-build g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
 # Making the Windows icon from its drawing (src/win32/resources/make-resources.sh).
 resources_pkgs=(imagemagick librsvg2-bin)
 
+# Making a release (scripts/release.sh; it builds the Windows program with
+# scripts/build-windows.sh, which installs its own set).
+release_pkgs=("${run_pkgs[@]}" git dpkg-dev file lintian zip unzip)
+
 case "${1:-}" in
     run) wanted=("${run_pkgs[@]}") ;;
     test) wanted=("${test_pkgs[@]}") ;;
     bench) wanted=("${bench_pkgs[@]}") ;;
     windows) wanted=("${windows_pkgs[@]}") ;;
     resources) wanted=("${resources_pkgs[@]}") ;;
-    *) echo "usage: $0 run|test|bench|windows|resources" >&2; exit 2 ;;
+    release) wanted=("${release_pkgs[@]}") ;;
+    *) echo "usage: $0 run|test|bench|windows|resources|release" >&2; exit 2 ;;
 esac
 
 # 32-bit Wine for the 32-bit program's tests, only where this machine can

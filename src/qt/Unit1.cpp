@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "core/fixcommand/fixcommand.h"
+#include "core/version.h"
 #include "qt/forms/boxes.h"
 #include "qt/forms/formsetup.h"
 #include "qt/forms/opendialog.h"
@@ -36,6 +37,8 @@ TForm1::TForm1(QWidget* parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    // The footer carries the version, which the stored layout cannot know.
+    ui->Label4->setText(QStringLiteral(HOARDWRIGHT_FOOTER));
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setFilter(text(fixcommand::kSaveFilter));
 

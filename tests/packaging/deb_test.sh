@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks its contents and dependencies, and, as
-# root on a machine without Hoardwright installed, installs it with apt and
-# removes it again.
-# Usage: deb_test.sh BUILD_DIR
+# Builds the Debian package, checks its contents and dependencies and that
+# lintian finds no error in it, and, as root on a machine without
+# Hoardwright installed, installs it with apt and removes it again.
+# Usage: deb_test.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
+id=$2
+version=$3
 out=$(mktemp -d)
 installed=""
 cleanup() {
@@ -18,8 +20,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 deb=$(ls "$out"/hoardwright_*.deb)
 [ -f "$deb" ] || fail "no package was made"
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/hoardwright ./usr/share/applications/io.github.hoardwright.Hoardwright.desktop \
-         ./usr/share/metainfo/io.github.hoardwright.Hoardwright.metainfo.xml ./usr/share/man/man1/hoardwright.1; do
+for f in ./usr/bin/hoardwright ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
+         ./usr/share/man/man1/hoardwright.1.gz ./usr/share/doc/hoardwright/copyright \
+         ./usr/share/doc/hoardwright/changelog.gz; do
     grep -q " $f$" <<<"$contents" || fail "$f is not in the package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -27,8 +30,22 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-wayland"
-[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is not games"
+[ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "section is not utils"
 [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no maintainer"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version), not $version"
+[ "$(basename "$deb")" = "hoardwright_${version}_amd64.deb" ] || fail "package named $(basename "$deb")"
+# Every file and folder belongs to root, folders and the program are 755,
+# everything else 644, whatever the umask of whoever built it.
+odd=$(dpkg-deb -c "$deb" | awk '$2 != "root/root" || ($1 !~ /^(drwxr-xr-x|-rw-r--r--)$/ && $6 != "./usr/bin/hoardwright")')
+[ -z "$odd" ] || fail "owners or permissions: $odd"
+if command -v lintian >/dev/null; then
+    # Errors fail; warnings are listed (the README says which are left and why).
+    lintian --allow-root --fail-on error --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 ||
+        { cat "$out/lintian.log" >&2; fail "lintian found errors"; }
+    cat "$out/lintian.log"
+else
+    echo "lintian is not installed: the package's checks by lintian were not run"
+fi
 
 if [ "$(id -u)" = 0 ] && ! dpkg-query -W hoardwright >/dev/null 2>&1; then
     installed=yes
@@ -41,7 +58,7 @@ if [ "$(id -u)" = 0 ] && ! dpkg-query -W hoardwright >/dev/null 2>&1; then
         || { cat "$out/apt.log" >&2; fail "apt could not remove the package"; }
     installed=""
     [ ! -e /usr/bin/hoardwright ] || fail "removed, but /usr/bin/hoardwright is still there"
-    [ ! -e /usr/share/applications/io.github.hoardwright.Hoardwright.desktop ] || fail "desktop entry left behind"
+    [ ! -e /usr/share/applications/$id.desktop ] || fail "desktop entry left behind"
 else
     echo "not root, or Hoardwright already installed: install and removal not tried"
 fi

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR and checks what a desktop needs:
-# the program, a valid desktop entry, icons, valid AppStream data, the manual.
-# Usage: install_test.sh BUILD_DIR
+# the program, a valid desktop entry, icons, valid AppStream data, the manual,
+# each naming the project's version and app id.
+# Usage: install_test.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
 build=$1
+id=$2
+version=$3
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
-id=io.github.hoardwright.Hoardwright
 for f in usr/bin/hoardwright \
          usr/share/applications/$id.desktop \
          usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$id.svg \
-         usr/share/man/man1/hoardwright.1; do
+         usr/share/man/man1/hoardwright.1.gz \
+         usr/share/doc/hoardwright/copyright; do
     [ -e "$dest/$f" ] || fail "$f is not installed"
 done
 [ -x "$dest/usr/bin/hoardwright" ] || fail "the program is not executable"
@@ -30,6 +33,9 @@ for size in 16 24 32 48 64 128; do
     identify -format '%wx%h' "$dest/usr/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -qx "${size}x$size" ||
         fail "the ${size}px icon has the wrong size"
 done
-man -l "$dest/usr/share/man/man1/hoardwright.1" 2>&1 | grep -q "offset" 2>/dev/null ||
-    grep -q "offset" "$dest/usr/share/man/man1/hoardwright.1" || fail "the manual says nothing of what is written"
+manual="$dest/usr/share/man/man1/hoardwright.1.gz"
+zcat "$manual" | grep -q "offset" || fail "the manual says nothing of what is written"
+zcat "$manual" | head -1 | grep -qF "\"Hoardwright $version\"" || fail "the manual names another version: $(zcat "$manual" | head -1)"
+grep -qF "<release version=\"$version\"" "$dest/usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the AppStream data's newest release is not $version"
 echo "1 passed, 0 failed"

@@ -1,3 +1,4 @@
+#include "core/version.h"
 #include "qt/Unit1.h"
 #include "qt/forms/application.h"
 #include "qt/forms/formsetup.h"
@@ -116,7 +117,7 @@ void Unit1Test::controlsSitWhereTheLayoutPutsThem_data()
     QTest::newRow("title") << "Label1" << QRect(88, 8, -1, -1) << "Hoardwright";
     QTest::newRow("current file") << "Label2" << QRect(32, 56, -1, -1) << "Current File:";
     QTest::newRow("gold label") << "Label3" << QRect(32, 128, -1, -1) << "Gold:";
-    QTest::newRow("footer") << "Label4" << QRect(8, 168, -1, -1) << "";
+    QTest::newRow("footer") << "Label4" << QRect(8, 168, -1, -1) << QStringLiteral(HOARDWRIGHT_FOOTER);
 }
 
 void Unit1Test::controlsSitWhereTheLayoutPutsThem()

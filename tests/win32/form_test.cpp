@@ -8,6 +8,7 @@
 #include "win32/boxes.h"
 #include "win32/forms.h"
 #include "win32/resource.h"
+#include "core/version.h"
 #include "win32/savelocation.h"
 #include "scratch.h"
 
@@ -245,7 +246,7 @@ TEST_F(FormTest, ControlsSitAtTheirStoredPlaces)
         {IDC_BUTTON3, {32, 96, 107, 121}, L"Choose File"}, {IDC_CSPINEDIT1, {32, 144, 113, 166}, L"0"},
         {IDC_LABEL5, {32, 72, -1, -1}, L"None"},           {IDC_LABEL1, {88, 8, -1, -1}, L"Hoardwright"},
         {IDC_LABEL2, {32, 56, -1, -1}, L"Current File:"},  {IDC_LABEL3, {32, 128, -1, -1}, L"Gold:"},
-        {IDC_LABEL4, {8, 168, -1, -1}, nullptr},
+        {IDC_LABEL4, {8, 168, -1, -1}, L"" HOARDWRIGHT_FOOTER},
     };
     for (const Place& p : places) {
         const RECT r = boundsInForm(form->control(p.id));

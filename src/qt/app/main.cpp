@@ -1,3 +1,4 @@
+#include "core/version.h"
 #include "qt/Unit1.h"
 #include "qt/forms/application.h"
 
@@ -7,7 +8,7 @@ int main(int argc, char* argv[])
 {
     hoardwright::forms::Application application(argc, argv);
     // Lets the desktop match the window to its installed entry and icon.
-    application.setDesktopFileName(QStringLiteral("io.github.hoardwright.Hoardwright"));
+    application.setDesktopFileName(QStringLiteral(HOARDWRIGHT_APP_ID));
     try {
         application.initialize();
         application.createForm(hoardwright::Form1);

@@ -1,6 +1,7 @@
 // Started on a Wayland compositor: shows the main window, then asks for it
 // to be maximised exactly as the toolkit's own title bar button does, and
 // checks that the program lives on with its window at its fixed size.
+#include "core/version.h"
 #include "qt/Unit1.h"
 #include "qt/forms/application.h"
 
@@ -12,7 +13,7 @@
 int main(int argc, char** argv)
 {
     hoardwright::forms::Application application(argc, argv);
-    application.setDesktopFileName(QStringLiteral("io.github.hoardwright.Hoardwright"));
+    application.setDesktopFileName(QStringLiteral(HOARDWRIGHT_APP_ID));
     application.initialize();
     application.createForm(hoardwright::Form1);
     int status = 1;
