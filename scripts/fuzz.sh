@@ -4,19 +4,27 @@
 #   scripts/fuzz.sh                    # 10 million inputs
 #   scripts/fuzz.sh --seconds 20       # a short bounded run
 #   scripts/fuzz.sh --runs N
+# --no-install skips installing missing packages (the test run's short fuzz
+# run installs nothing: the set-up is done before any test starts).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 limit=(-runs=10000000)
 out="$root/build/fuzz"
+install=1
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds) limit=(-max_total_time="$2"); shift 2 ;;
         --runs) limit=(-runs="$2"); shift 2 ;;
         --build-dir) out=$2; shift 2 ;;
-        *) echo "usage: $0 [--seconds N | --runs N] [--build-dir DIR]" >&2; exit 2 ;;
+        --no-install) install=0; shift ;;
+        *) echo "usage: $0 [--seconds N | --runs N] [--build-dir DIR] [--no-install]" >&2; exit 2 ;;
     esac
 done
-"$root/scripts/deps.sh" test >/dev/null
+if [ $install = 1 ]; then
+    "$root/scripts/deps.sh" test >/dev/null
+else
+    command -v clang++ >/dev/null || { echo "clang++ is missing: run scripts/deps.sh test" >&2; exit 1; }
+fi
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I "$root/src" -I "$root/tests/core/fuzz" \

@@ -2,6 +2,7 @@
 
 #include "core/fixcommand/fixcommand.h"
 #include "core/version.h"
+#include "qt/forms/application.h"
 #include "qt/forms/boxes.h"
 #include "qt/forms/formsetup.h"
 #include "qt/forms/opendialog.h"
@@ -49,9 +50,9 @@ TForm1::TForm1(QWidget* parent)
     ui->CSpinEdit1->editor()->setAccessibleName(ui->CSpinEdit1->accessibleName());
     setWindowIcon(applicationIcon());
 
-    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui->Button1, &QPushButton::clicked, this, forms::guarded([this] { Button1Click(); }));
+    connect(ui->Button2, &QPushButton::clicked, this, forms::guarded([this] { Button2Click(); }));
+    connect(ui->Button3, &QPushButton::clicked, this, forms::guarded([this] { Button3Click(); }));
 
     forms::prepareForm(this);
     ui->Button1->setFocus();

@@ -1,5 +1,6 @@
 #include "TCSpinEdit.h"
 
+#include "application.h"
 #include "handles.h"
 #include "text.h"
 
@@ -123,6 +124,16 @@ struct SpinArrow {
 struct SpinProcs {
     static LRESULT CALLBACK field(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
+        return runHandler([&] { return onField(window, message, wParam, lParam); });
+    }
+
+    static LRESULT CALLBACK arrow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return runHandler([&] { return onArrow(window, message, wParam, lParam); });
+    }
+
+    static LRESULT onField(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
         auto* self = reinterpret_cast<TCSpinEdit*>(GetWindowLongPtrW(window, editExtra));
         if (message == WM_NCCREATE) {
             self = new TCSpinEdit(window);
@@ -171,7 +182,7 @@ struct SpinProcs {
         }
     }
 
-    static LRESULT CALLBACK arrow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    static LRESULT onArrow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         auto* self = reinterpret_cast<SpinArrow*>(GetWindowLongPtrW(window, 0));
         if (message == WM_NCCREATE) {

@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <stdexcept>
+
 namespace hoardwright::win32 {
 
 TApplication* Application = nullptr;
@@ -68,6 +70,17 @@ void TApplication::showException(const std::exception& e)
             owner = Application->forms_.front()->handle();
     }
     showErrorBox(owner, caption, text);
+}
+
+void showCurrentException() noexcept
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        TApplication::showException(e);
+    } catch (...) {
+        TApplication::showException(std::runtime_error("An unexpected error occurred"));
+    }
 }
 
 }  // namespace hoardwright::win32

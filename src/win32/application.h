@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hoardwright::win32 {
@@ -49,5 +50,24 @@ private:
 
 // The program's one application object, set by the entry point.
 extern TApplication* Application;
+
+// Shows the exception being handled in the error box. Only to be called
+// from a catch block.
+void showCurrentException() noexcept;
+
+// Runs what a window procedure does with a message so that no exception
+// leaves it: Windows' message dispatch cannot carry one through its own
+// frames, so an error is shown here, at the procedure's edge, the message
+// gets `failed` as its result, and the loop goes on.
+template <class Handler>
+LRESULT runHandler(Handler&& handler, LRESULT failed = 0) noexcept
+{
+    try {
+        return std::forward<Handler>(handler)();
+    } catch (...) {
+        showCurrentException();
+        return failed;
+    }
+}
 
 }  // namespace hoardwright::win32

@@ -333,16 +333,7 @@ LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPA
         form->window_ = nullptr;
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    // The one place where an error raised while a message is handled is
-    // caught: it is shown, and the program goes on.
-    try {
-        return form->handleMessage(message, wParam, lParam);
-    } catch (const std::exception& e) {
-        TApplication::showException(e);
-    } catch (...) {
-        TApplication::showException(std::runtime_error("An unexpected error occurred"));
-    }
-    return 0;
+    return runHandler([&] { return form->handleMessage(message, wParam, lParam); });
 }
 
 LRESULT TForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)

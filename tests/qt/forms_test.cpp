@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -26,8 +27,9 @@ private slots:
     void scaling();
     void dialogPlacement();
     void nameFiltersMatchEitherCase();
-    void handlerExceptionIsShownAndLoopGoesOn();
-    void abortShowsNothing();
+    void handlerErrorIsShownAtItsEdge_data();
+    void handlerErrorIsShownAtItsEdge();
+    void clickWhoseHandlerThrowsLeavesTheLoopGoing();
 };
 
 // The rules themselves are the core's tables; here, that the Qt face
@@ -169,11 +171,64 @@ auto* app()
 
 }  // namespace
 
-void FormsTest::handlerExceptionIsShownAndLoopGoesOn()
+enum class Thrown { StandardError, SomethingElse, Abort };
+Q_DECLARE_METATYPE(Thrown)
+
+void FormsTest::handlerErrorIsShownAtItsEdge_data()
+{
+    QTest::addColumn<Thrown>("thrown");
+    QTest::addColumn<QString>("shown");  // empty: no box at all
+    QTest::newRow("standard exception") << Thrown::StandardError << "The save went away.";
+    QTest::newRow("not a standard exception") << Thrown::SomethingElse << "An unexpected error occurred.";
+    QTest::newRow("abort is quiet") << Thrown::Abort << "";
+}
+
+// The handler's own edge catches, with no event dispatch around it: were
+// runHandler to let the exception out, it would reach this test function.
+void FormsTest::handlerErrorIsShownAtItsEdge()
+{
+    QFETCH(Thrown, thrown);
+    QFETCH(QString, shown);
+    const auto handler = [thrown] {
+        switch (thrown) {
+        case Thrown::StandardError:
+            throw std::runtime_error("The save went away");
+        case Thrown::SomethingElse:
+            throw 42;
+        case Thrown::Abort:
+            throw forms::Abort();
+        }
+    };
+    if (shown.isEmpty()) {
+        // A box would hold runHandler until answered: this closes one if it
+        // comes, and is called off with the row when none does.
+        QObject row;
+        bool boxShown = false;
+        QTimer::singleShot(500, &row, [&boxShown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                boxShown = true;
+                modal->close();
+            }
+        });
+        forms::runHandler(handler);
+        QVERIFY(!boxShown);
+        return;
+    }
+    BoxSeen seen;
+    hoardwright::testing::recordNextBox(seen);
+    forms::runHandler(handler);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.text, shown);
+    QCOMPARE(seen.title, app()->title());
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void FormsTest::clickWhoseHandlerThrowsLeavesTheLoopGoing()
 {
     QWidget window;
     QPushButton button(&window);
-    connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("The save went away"); });
+    connect(&button, &QPushButton::clicked, forms::guarded([] { throw std::runtime_error("The save went away"); }));
     window.show();
 
     BoxSeen seen;
@@ -181,9 +236,6 @@ void FormsTest::handlerExceptionIsShownAndLoopGoesOn()
     QTest::mouseClick(&button, Qt::LeftButton);
     QTRY_VERIFY(seen.shown);
     QCOMPARE(seen.text, QStringLiteral("The save went away."));
-    QCOMPARE(seen.title, app()->title());
-    QCOMPARE(seen.icon, QMessageBox::Critical);
-    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     // The loop carries on: the next click is handled as usual.
     int clicks = 0;
@@ -192,21 +244,6 @@ void FormsTest::handlerExceptionIsShownAndLoopGoesOn()
     other.show();
     QTest::mouseClick(&other, Qt::LeftButton);
     QCOMPARE(clicks, 1);
-}
-
-void FormsTest::abortShowsNothing()
-{
-    QWidget window;
-    QPushButton button(&window);
-    connect(&button, &QPushButton::clicked, [] { throw forms::Abort(); });
-    window.show();
-
-    BoxSeen seen;
-    hoardwright::testing::recordNextBox(seen);
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::qWait(200);
-    QVERIFY(!seen.shown);
-    QVERIFY(!QApplication::activeModalWidget());
 }
 
 int main(int argc, char** argv)

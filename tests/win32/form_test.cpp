@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -676,6 +677,31 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     EXPECT_FALSE(std::filesystem::exists(missing)) << "Fix creates nothing";
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
+}
+
+// What a window procedure's handler throws is shown where the handler ends,
+// never carried through Windows' message dispatch.
+TEST_F(FormTest, AnErrorWhileAMessageIsHandledIsShownInTheErrorBox)
+{
+    struct Case {
+        const char* name;
+        std::function<LRESULT()> handler;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {"standard exception", []() -> LRESULT { throw std::runtime_error("The save went away"); },
+         L"The save went away."},
+        {"not a standard exception", []() -> LRESULT { throw 42; }, L"An unexpected error occurred."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answerer boxes;
+        EXPECT_EQ(runHandler(c.handler, -1), -1) << "the message gets the failure result";
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].title, Application->Title());
+        EXPECT_EQ(boxes.seen[0].text, c.shown);
+    }
+    EXPECT_EQ(runHandler([]() -> LRESULT { return 7; }, -1), 7) << "a handler that succeeds gives its result";
 }
 
 TEST_F(FormTest, ThePathLabelShowsAPathAsItIsCutOffAtTheEdgeWithTheWholePathInItsTooltip)

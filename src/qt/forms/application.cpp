@@ -48,19 +48,40 @@ void Application::showException(const std::exception& e)
 {
     if (dynamic_cast<const Abort*>(&e))
         return;
-    showErrorBox(mainForm_, title_, QString::fromLocal8Bit(e.what()));
+    showError(QString::fromLocal8Bit(e.what()));
+}
+
+void Application::showError(const QString& message)
+{
+    showErrorBox(mainForm_, title_, message);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        showException(e);
     } catch (...) {
-        showErrorBox(mainForm_, title_, QStringLiteral("An unexpected error occurred"));
+        showCurrentException();
     }
     return false;
+}
+
+void showCurrentException() noexcept
+{
+    QString message;
+    try {
+        throw;
+    } catch (const Abort&) {
+        return;
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = QStringLiteral("An unexpected error occurred");
+    }
+    if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
+        application->showError(message);
+    else
+        showErrorBox(nullptr, applicationTitle(QCoreApplication::applicationFilePath()), message);
 }
 
 }  // namespace hoardwright::forms

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace hoardwright::forms {
@@ -21,8 +22,8 @@ public:
 QString applicationTitle(const QString& programPath);
 
 // The application object: creates the forms and owns them, runs the
-// message loop, and is the one place where an exception thrown by an event
-// handler is caught and shown, so that the program carries on.
+// message loop, and shows an error that reaches it in the error box, so
+// that the program carries on.
 class Application : public QApplication {
     Q_OBJECT
 public:
@@ -47,7 +48,11 @@ public:
     QString title() const { return title_; }
 
     void showException(const std::exception& e);
+    // The error box with the application's title, owned by the main form.
+    void showError(const QString& message);
 
+    // The last net for an exception that left a handler anyway; handlers
+    // run through runHandler() so that none does.
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
@@ -57,5 +62,29 @@ private:
     QWidget* mainForm_ = nullptr;
     std::vector<std::unique_ptr<QWidget>> forms_;
 };
+
+// Shows the exception being handled in the error box (nothing for Abort).
+// Only to be called from a catch block.
+void showCurrentException() noexcept;
+
+// Runs an event handler so that no exception leaves it. Qt's event dispatch
+// cannot carry one: unwinding through Qt's frames skips their clean-up, so an
+// error is shown here, at the handler's edge, and the loop goes on.
+template <class Handler>
+void runHandler(Handler&& handler) noexcept
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (...) {
+        showCurrentException();
+    }
+}
+
+// A handler for connect() that runs through runHandler().
+template <class Handler>
+auto guarded(Handler handler)
+{
+    return [handler = std::move(handler)]() mutable { runHandler(handler); };
+}
 
 }  // namespace hoardwright::forms

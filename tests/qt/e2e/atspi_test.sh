@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
-# The program as a screen reader meets it: a private session bus with the
-# accessibility bus, a real X server, and atspi_check.py driving the window
-# through AT-SPI alone.
+# The program as a screen reader meets it: a real X server, a private
+# session bus with the accessibility bus, and atspi_check.py driving the
+# window through AT-SPI alone.
 # Usage: atspi_test.sh PROGRAM
 set -euo pipefail
 
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${HOARDWRIGHT_IN_SESSION:-}" ]; then
-    export HOARDWRIGHT_IN_SESSION=1
-    exec dbus-run-session -- "$0" "$@"
-fi
 # shellcheck source=../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
 start_xvfb

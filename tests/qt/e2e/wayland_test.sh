@@ -21,6 +21,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 export HOME="$work/home"
 mkdir "$HOME"
 unset DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
+start_session_bus
 export WAYLAND_DISPLAY=hoardwright-test QT_QPA_PLATFORM=wayland
 
 # --debug lets the screenshot client in.
