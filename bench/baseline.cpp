@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     const struct {
         const char* text;
         int x, y;
-    } labels[] = {{"None", 32, 72}, {"Hoardwright", 88, 8}, {"Current File:", 32, 56}, {"Gold:", 32, 128}, {"Footer", 8, 168}};
+    } labels[] = {
+        {"None", 32, 72}, {"Hoardwright", 88, 8}, {"Current File:", 32, 56}, {"Gold:", 32, 128}, {"Footer", 8, 168}};
     for (const auto& l : labels)
         (new QLabel(QString::fromLatin1(l.text), &window))->move(l.x, l.y);
     const struct {

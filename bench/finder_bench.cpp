@@ -130,7 +130,7 @@ Run once(const std::string& home, const std::string& newest)
 {
     Options options;
     options.patterns = {"darkomen.*"};
-    Environment env{home, {}, {}, {}};
+    Environment env {home, {}, {}, {}};
     auto search = linuxSearch(env, options);
     const auto start = SteadyClock::now();
     search->start();

@@ -42,7 +42,8 @@ void RawSequence(benchmark::State& state)
     const std::string path = makeSave();
     std::int32_t amount = 0;
     for (auto _ : state) {
-        struct stat before {}, after {};
+        struct stat before {
+        }, after {};
         if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode))
             std::abort();
         const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

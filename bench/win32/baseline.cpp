@@ -18,8 +18,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND child(HWND parent, DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w,
-           int h, HFONT font)
+HWND child(HWND parent, DWORD exStyle, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h,
+           HFONT font)
 {
     const HWND c = CreateWindowExW(exStyle, cls, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, parent, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
@@ -46,9 +46,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     RECT frame {0, 0, 396, 183};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     const int w = frame.right - frame.left, h = frame.bottom - frame.top;
-    const HWND window = CreateWindowExW(0, L"Baseline", L"Baseline", style, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
-                                        (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, nullptr, nullptr, instance,
-                                        nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"Baseline", L"Baseline", style, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                        (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h, nullptr, nullptr, instance, nullptr);
     const auto font = [](int height) {
         return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");

@@ -93,8 +93,8 @@ QIcon applicationIcon()
     QIcon icon;
     for (int i = 0; i < kIconPixelsCount; ++i) {
         const IconPixels& p = kIconPixels[i];
-        icon.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(p.argb), p.size, p.size,
-                                                 p.size * 4, QImage::Format_ARGB32)));
+        icon.addPixmap(QPixmap::fromImage(
+            QImage(reinterpret_cast<const uchar*>(p.argb), p.size, p.size, p.size * 4, QImage::Format_ARGB32)));
     }
     return icon;
 }

@@ -264,8 +264,7 @@ TCSpinEdit* TCSpinEdit::fromWindow(HWND window)
 
 TCSpinEdit::TCSpinEdit(HWND edit)
     : edit_(edit)
-{
-}
+{}
 
 TCSpinEdit::~TCSpinEdit() = default;
 
@@ -322,8 +321,7 @@ LRESULT TCSpinEdit::onSetFont(UINT message, WPARAM wParam, LPARAM lParam)
     const LRESULT result = inherited(message, wParam, lParam);
     // The text stops short of the arrows.
     const DWORD margins = static_cast<DWORD>(inherited(EM_GETMARGINS, 0, 0));
-    inherited(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
-              MAKELPARAM(LOWORD(margins), arrowWidth() + 1));
+    inherited(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(LOWORD(margins), arrowWidth() + 1));
     placeArrows();
     return result;
 }

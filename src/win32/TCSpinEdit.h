@@ -16,7 +16,6 @@ namespace hoardwright::win32 {
 // field's rules (core/goldfield/spinrules.h) say otherwise.
 class TCSpinEdit {
 public:
-
     // Registers the field's window class and its arrows' once per process.
     static void registerClasses(HINSTANCE instance);
     // The field made for a window of the class, or null for any other window.

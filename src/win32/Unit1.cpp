@@ -30,10 +30,17 @@ TForm1::TForm1()
 void TForm1::onClick(int id)
 {
     switch (id) {
-    case IDC_BUTTON1: Button1Click(); break;
-    case IDC_BUTTON2: Button2Click(); break;
-    case IDC_BUTTON3: Button3Click(); break;
-    default: break;
+    case IDC_BUTTON1:
+        Button1Click();
+        break;
+    case IDC_BUTTON2:
+        Button2Click();
+        break;
+    case IDC_BUTTON3:
+        Button3Click();
+        break;
+    default:
+        break;
     }
 }
 
@@ -96,10 +103,9 @@ std::wstring systemErrorText(int code)
 {
     const auto lookUp = [code](DWORD language) {
         wchar_t* buffer = nullptr;
-        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                           | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, static_cast<DWORD>(code), language,
-                                       reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+        const DWORD n = FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+            static_cast<DWORD>(code), language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
         std::wstring text = n ? std::wstring(buffer, n) : std::wstring();
         LocalFree(buffer);
         return text;
@@ -109,7 +115,8 @@ std::wstring systemErrorText(int code)
     std::wstring text = lookUp(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     if (text.empty())
         text = lookUp(0);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
+    while (!text.empty()
+           && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
     return text.empty() ? L"Windows error " + std::to_wstring(code) : text;
 }

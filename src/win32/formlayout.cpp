@@ -21,8 +21,7 @@ public:
     Reader(const void* data, std::size_t size)
         : base_(static_cast<const unsigned char*>(data))
         , size_(size)
-    {
-    }
+    {}
 
     template <class T>
     T read()
@@ -89,12 +88,18 @@ private:
 std::wstring predefinedClass(WORD atom)
 {
     switch (atom) {
-    case 0x0080: return L"Button";
-    case 0x0081: return L"Edit";
-    case 0x0082: return L"Static";
-    case 0x0083: return L"ListBox";
-    case 0x0084: return L"ScrollBar";
-    case 0x0085: return L"ComboBox";
+    case 0x0080:
+        return L"Button";
+    case 0x0081:
+        return L"Edit";
+    case 0x0082:
+        return L"Static";
+    case 0x0083:
+        return L"ListBox";
+    case 0x0084:
+        return L"ScrollBar";
+    case 0x0085:
+        return L"ComboBox";
     }
     return L"#" + std::to_wstring(atom);
 }

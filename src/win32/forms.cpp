@@ -86,10 +86,10 @@ void sizeLabel(HWND label)
 
 POINT centredPosition(const RECT& screen, SIZE window)
 {
-    const forms::Point at
-        = forms::centredPosition({static_cast<int>(screen.left), static_cast<int>(screen.top),
-                                  static_cast<int>(screen.right - screen.left), static_cast<int>(screen.bottom - screen.top)},
-                                 {static_cast<int>(window.cx), static_cast<int>(window.cy)});
+    const forms::Point at = forms::centredPosition({static_cast<int>(screen.left), static_cast<int>(screen.top),
+                                                    static_cast<int>(screen.right - screen.left),
+                                                    static_cast<int>(screen.bottom - screen.top)},
+                                                   {static_cast<int>(window.cx), static_cast<int>(window.cy)});
     return {at.x, at.y};
 }
 
@@ -172,10 +172,9 @@ TForm::~TForm() = default;
 void TForm::createControls()
 {
     for (const ControlLayout& c : layout_.controls) {
-        const HWND control = CreateWindowExW(c.exStyle, c.className.c_str(), c.text.c_str(),
-                                             c.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_,
-                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), moduleInstance,
-                                             nullptr);
+        const HWND control =
+            CreateWindowExW(c.exStyle, c.className.c_str(), c.text.c_str(), c.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), moduleInstance, nullptr);
         if (!control)
             throw std::runtime_error("A control of the form cannot be made");
         if (TCSpinEdit* field = TCSpinEdit::fromWindow(control))

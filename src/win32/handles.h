@@ -15,13 +15,11 @@ public:
     Owned() = default;
     explicit Owned(Handle handle)
         : handle_(handle)
-    {
-    }
+    {}
     ~Owned() { reset(); }
     Owned(Owned&& other) noexcept
         : handle_(other.release())
-    {
-    }
+    {}
     Owned& operator=(Owned&& other) noexcept
     {
         if (this != &other)
@@ -76,8 +74,7 @@ public:
     explicit WindowDC(HWND window)
         : window_(window)
         , dc_(GetDC(window))
-    {
-    }
+    {}
     ~WindowDC()
     {
         if (dc_)
@@ -100,8 +97,7 @@ public:
     Selected(HDC dc, HGDIOBJ object)
         : dc_(dc)
         , old_(dc && object ? SelectObject(dc, object) : nullptr)
-    {
-    }
+    {}
     ~Selected()
     {
         if (old_)

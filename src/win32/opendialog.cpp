@@ -25,7 +25,7 @@ GetOpenFileNameFn openFileDialog()
         const HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         const HMODULE loaded = library ? library : LoadLibraryW(L"comdlg32.dll");
         return loaded ? reinterpret_cast<GetOpenFileNameFn>(
-                            reinterpret_cast<void*>(GetProcAddress(loaded, "GetOpenFileNameW")))
+                   reinterpret_cast<void*>(GetProcAddress(loaded, "GetOpenFileNameW")))
                       : nullptr;
     }();
     if (!fn)

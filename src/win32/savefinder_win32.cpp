@@ -16,8 +16,8 @@ std::string utf8(const std::wstring& text)
 {
     if (text.empty())
         return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -49,10 +49,9 @@ public:
     {
         const std::wstring path = utf16(folder);
         // The folder itself, not what a link at its place leads to.
-        const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                          nullptr);
+        const HANDLE handle =
+            CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             return false;
         BY_HANDLE_FILE_INFORMATION info {};
@@ -127,7 +126,8 @@ public:
             DWORD done = 0;
             std::size_t at = 0;
             while (at < text.size()
-                   && ReadFile(file, text.data() + at, static_cast<DWORD>(text.size() - at), &done, nullptr) && done > 0)
+                   && ReadFile(file, text.data() + at, static_cast<DWORD>(text.size() - at), &done, nullptr)
+                   && done > 0)
                 at += done;
             text.resize(at);
         }
@@ -331,17 +331,17 @@ std::vector<sf::SourceEntry> windowsSources(const WindowsFolders& folders)
             const std::wstring copy = under(under(folders.localAppData, L"VirtualStore"), programs.substr(3));
             sources.push_back(placeSource(copy, copy, "VirtualStore", 1, {}, false));
         }
-        sources.push_back(placeSource(programs, programs, "Program Files", 2,
-                                      {"Common Files", "Windows Defender", "Windows NT", "WindowsApps",
-                                       "Microsoft Office", "Internet Explorer"},
-                                      false));
+        sources.push_back(placeSource(
+            programs, programs, "Program Files", 2,
+            {"Common Files", "Windows Defender", "Windows NT", "WindowsApps", "Microsoft Office", "Internet Explorer"},
+            false));
     }
     for (const std::wstring& drive : folders.fixedDrives)
-        sources.push_back(placeSource(drive, drive, utf8(drive.substr(0, 2)), 3,
-                                      {"Windows", "Program Files", "Program Files (x86)", "ProgramData", "Users",
-                                       "$Recycle.Bin", "System Volume Information", "Recovery", "PerfLogs",
-                                       "GOG Games"},
-                                      false));
+        sources.push_back(
+            placeSource(drive, drive, utf8(drive.substr(0, 2)), 3,
+                        {"Windows", "Program Files", "Program Files (x86)", "ProgramData", "Users", "$Recycle.Bin",
+                         "System Volume Information", "Recovery", "PerfLogs", "GOG Games"},
+                        false));
     return sources;
 }
 

@@ -18,10 +18,10 @@ std::shared_ptr<savefinder::Lister> windowsLister();
 // drives, read once on the GUI thread; the registry and Steam's files are
 // read later, on the search's threads.
 struct WindowsFolders {
-    std::wstring programFiles;     // %ProgramFiles% (the 32-bit one for a 32-bit program)
-    std::wstring programFilesX86;  // %ProgramFiles(x86)%
-    std::wstring programW6432;     // %ProgramW6432%
-    std::wstring localAppData;     // %LOCALAPPDATA%
+    std::wstring programFiles;              // %ProgramFiles% (the 32-bit one for a 32-bit program)
+    std::wstring programFilesX86;           // %ProgramFiles(x86)%
+    std::wstring programW6432;              // %ProgramW6432%
+    std::wstring localAppData;              // %LOCALAPPDATA%
     std::vector<std::wstring> fixedDrives;  // "C:\", "D:\" ...
 };
 WindowsFolders windowsFolders();

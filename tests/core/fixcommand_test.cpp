@@ -46,52 +46,56 @@ constexpr char kWindowsSave[] = "C:\\Users\\J\xc3\xb6rg\\Saves\\DARKOMEN.SAV";
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FailureMessage,
     ::testing::Values(
-        MessageCase{"empty_path", PatchError::EmptyPath, 0, "", "",
-                    "No save file has been chosen yet. Press \"Choose File\" and pick your DarkOmen save first."},
-        MessageCase{"not_found", PatchError::NotFound, 2, "No such file or directory", kLinuxSave,
-                    "The file /home/j\xc3\xb6rg/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/darkomen.sav does not exist."
-                    " Nothing was changed."},
-        MessageCase{"not_a_file", PatchError::NotRegularFile, 0, "", "/dev/null",
-                    "/dev/null is not a save file: it is a folder, a device or a pipe. Nothing was changed."},
-        MessageCase{"too_short", PatchError::TooShort, 0, "", kWindowsSave,
-                    "C:\\Users\\J\xc3\xb6rg\\Saves\\DARKOMEN.SAV is too short to be a DarkOmen save game."
-                    " Nothing was changed."},
-        MessageCase{"read_only", PatchError::ReadOnly, 0, "", "/saves/darkomen.sav",
-                    "/saves/darkomen.sav is read-only. Nothing was changed."},
-        MessageCase{"access_denied", PatchError::AccessDenied, 5, "Access is denied", kWindowsSave,
-                    "You are not allowed to change C:\\Users\\J\xc3\xb6rg\\Saves\\DARKOMEN.SAV (Access is denied)."
-                    " Nothing was changed."},
-        MessageCase{"not_permitted", PatchError::AccessDenied, 1, "Operation not permitted", "/saves/darkomen.sav",
-                    "You are not allowed to change /saves/darkomen.sav (Operation not permitted). Nothing was changed."},
-        MessageCase{"in_use", PatchError::InUse, 32, "The process cannot access the file", "/saves/darkomen.sav",
-                    "/saves/darkomen.sav is in use by another program. Close the game and try again."
-                    " Nothing was changed."},
-        MessageCase{"replaced", PatchError::FileChanged, 0, "", "/saves/darkomen.sav",
-                    "/saves/darkomen.sav was replaced by another file while it was being opened. Try again."
-                    " Nothing was changed."},
-        MessageCase{"open_failed", PatchError::OpenFailed, 21, "The device is not ready", "D:\\DARKOMEN.SAV",
-                    "D:\\DARKOMEN.SAV could not be opened (The device is not ready). Nothing was changed."},
-        MessageCase{"write_failed", PatchError::WriteFailed, 28, "No space left on device", "/saves/darkomen.sav",
-                    "The gold could not be written to /saves/darkomen.sav (No space left on device)."
-                    " The disk may be full or failing."},
-        MessageCase{"sync_failed", PatchError::SyncFailed, 5, "Input/output error", "/saves/darkomen.sav",
-                    "The disk reported an error while saving /saves/darkomen.sav (Input/output error)."
-                    " The gold may not have been saved."},
-        MessageCase{"close_failed", PatchError::CloseFailed, 112, "There is not enough space on the disk",
-                    "\\\\server\\games\\DARKOMEN.SAV",
-                    "The disk reported an error while saving \\\\server\\games\\DARKOMEN.SAV (There is not enough space"
-                    " on the disk). The gold may not have been saved."},
+        MessageCase {"empty_path", PatchError::EmptyPath, 0, "", "",
+                     "No save file has been chosen yet. Press \"Choose File\" and pick your DarkOmen save first."},
+        MessageCase {
+            "not_found", PatchError::NotFound, 2, "No such file or directory", kLinuxSave,
+            "The file /home/j\xc3\xb6rg/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/darkomen.sav does not exist."
+            " Nothing was changed."},
+        MessageCase {"not_a_file", PatchError::NotRegularFile, 0, "", "/dev/null",
+                     "/dev/null is not a save file: it is a folder, a device or a pipe. Nothing was changed."},
+        MessageCase {"too_short", PatchError::TooShort, 0, "", kWindowsSave,
+                     "C:\\Users\\J\xc3\xb6rg\\Saves\\DARKOMEN.SAV is too short to be a DarkOmen save game."
+                     " Nothing was changed."},
+        MessageCase {"read_only", PatchError::ReadOnly, 0, "", "/saves/darkomen.sav",
+                     "/saves/darkomen.sav is read-only. Nothing was changed."},
+        MessageCase {"access_denied", PatchError::AccessDenied, 5, "Access is denied", kWindowsSave,
+                     "You are not allowed to change C:\\Users\\J\xc3\xb6rg\\Saves\\DARKOMEN.SAV (Access is denied)."
+                     " Nothing was changed."},
+        MessageCase {
+            "not_permitted", PatchError::AccessDenied, 1, "Operation not permitted", "/saves/darkomen.sav",
+            "You are not allowed to change /saves/darkomen.sav (Operation not permitted). Nothing was changed."},
+        MessageCase {"in_use", PatchError::InUse, 32, "The process cannot access the file", "/saves/darkomen.sav",
+                     "/saves/darkomen.sav is in use by another program. Close the game and try again."
+                     " Nothing was changed."},
+        MessageCase {"replaced", PatchError::FileChanged, 0, "", "/saves/darkomen.sav",
+                     "/saves/darkomen.sav was replaced by another file while it was being opened. Try again."
+                     " Nothing was changed."},
+        MessageCase {"open_failed", PatchError::OpenFailed, 21, "The device is not ready", "D:\\DARKOMEN.SAV",
+                     "D:\\DARKOMEN.SAV could not be opened (The device is not ready). Nothing was changed."},
+        MessageCase {"write_failed", PatchError::WriteFailed, 28, "No space left on device", "/saves/darkomen.sav",
+                     "The gold could not be written to /saves/darkomen.sav (No space left on device)."
+                     " The disk may be full or failing."},
+        MessageCase {"sync_failed", PatchError::SyncFailed, 5, "Input/output error", "/saves/darkomen.sav",
+                     "The disk reported an error while saving /saves/darkomen.sav (Input/output error)."
+                     " The gold may not have been saved."},
+        MessageCase {
+            "close_failed", PatchError::CloseFailed, 112, "There is not enough space on the disk",
+            "\\\\server\\games\\DARKOMEN.SAV",
+            "The disk reported an error while saving \\\\server\\games\\DARKOMEN.SAV (There is not enough space"
+            " on the disk). The gold may not have been saved."},
         // A reason is only given for a code, and a code the system has no
         // words for still reads as a sentence.
-        MessageCase{"no_code_no_reason", PatchError::OpenFailed, 0, "Success", "/saves/darkomen.sav",
-                    "/saves/darkomen.sav could not be opened (unknown error). Nothing was changed."},
-        MessageCase{"code_without_words", PatchError::WriteFailed, 9999, "", "/saves/darkomen.sav",
-                    "The gold could not be written to /saves/darkomen.sav (unknown error)."
-                    " The disk may be full or failing."},
+        MessageCase {"no_code_no_reason", PatchError::OpenFailed, 0, "Success", "/saves/darkomen.sav",
+                     "/saves/darkomen.sav could not be opened (unknown error). Nothing was changed."},
+        MessageCase {"code_without_words", PatchError::WriteFailed, 9999, "", "/saves/darkomen.sav",
+                     "The gold could not be written to /saves/darkomen.sav (unknown error)."
+                     " The disk may be full or failing."},
         // A path is shown as it is, whatever it holds.
-        MessageCase{"path_with_percent_and_brackets", PatchError::AccessDenied, 13, "Permission denied",
-                    "/saves/%1 (copy) %2.sav",
-                    "You are not allowed to change /saves/%1 (copy) %2.sav (Permission denied). Nothing was changed."}),
+        MessageCase {
+            "path_with_percent_and_brackets", PatchError::AccessDenied, 13, "Permission denied",
+            "/saves/%1 (copy) %2.sav",
+            "You are not allowed to change /saves/%1 (copy) %2.sav (Permission denied). Nothing was changed."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailureMessage, SuccessHasNoMessage)

@@ -22,18 +22,18 @@ TEST_P(ErrorBoxText, EndsWithAFullStopUnlessTheLastCharacterIsAtOrBelowIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ErrorBoxText,
-    ::testing::Values(ErrorTextCase{"plain", "Disk full", "Disk full."}, ErrorTextCase{"empty", "", ""},
-                      ErrorTextCase{"full_stop", "Done.", "Done."}, ErrorTextCase{"exclamation", "Wait!", "Wait!"},
-                      ErrorTextCase{"hyphen", "Broken -", "Broken -"}, ErrorTextCase{"comma", "a,", "a,"},
-                      ErrorTextCase{"space", "Oops ", "Oops "}, ErrorTextCase{"quote", "\"x\"", "\"x\""},
-                      ErrorTextCase{"hyphen_is_the_last_below", "a-", "a-"},
-                      ErrorTextCase{"non_ascii_letter", "Caf\xc3\xa9", "Caf\xc3\xa9."},
-                      ErrorTextCase{"question_mark_is_above", "Really?", "Really?."},
-                      ErrorTextCase{"slash_is_above", "a/", "a/."}, ErrorTextCase{"digit", "Error 5", "Error 5."},
-                      ErrorTextCase{"colon", "Reason:", "Reason:."},
-                      ErrorTextCase{"closing_bracket_is_below", "(denied)", "(denied)"},
-                      ErrorTextCase{"non_ascii_last", "Spielst\xc3\xa4nde \xc3\xa4", "Spielst\xc3\xa4nde \xc3\xa4."},
-                      ErrorTextCase{"non_ascii_punctuation", "Fertig\xe2\x80\xa6", "Fertig\xe2\x80\xa6."}),
+    ::testing::Values(ErrorTextCase {"plain", "Disk full", "Disk full."}, ErrorTextCase {"empty", "", ""},
+                      ErrorTextCase {"full_stop", "Done.", "Done."}, ErrorTextCase {"exclamation", "Wait!", "Wait!"},
+                      ErrorTextCase {"hyphen", "Broken -", "Broken -"}, ErrorTextCase {"comma", "a,", "a,"},
+                      ErrorTextCase {"space", "Oops ", "Oops "}, ErrorTextCase {"quote", "\"x\"", "\"x\""},
+                      ErrorTextCase {"hyphen_is_the_last_below", "a-", "a-"},
+                      ErrorTextCase {"non_ascii_letter", "Caf\xc3\xa9", "Caf\xc3\xa9."},
+                      ErrorTextCase {"question_mark_is_above", "Really?", "Really?."},
+                      ErrorTextCase {"slash_is_above", "a/", "a/."}, ErrorTextCase {"digit", "Error 5", "Error 5."},
+                      ErrorTextCase {"colon", "Reason:", "Reason:."},
+                      ErrorTextCase {"closing_bracket_is_below", "(denied)", "(denied)"},
+                      ErrorTextCase {"non_ascii_last", "Spielst\xc3\xa4nde \xc3\xa4", "Spielst\xc3\xa4nde \xc3\xa4."},
+                      ErrorTextCase {"non_ascii_punctuation", "Fertig\xe2\x80\xa6", "Fertig\xe2\x80\xa6."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TitleCase {
@@ -62,15 +62,14 @@ constexpr TitleCase kSystemTitles[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ApplicationTitle,
-    ::testing::Values(TitleCase{"installed", "/usr/bin/hoardwright", "hoardwright"},
-                      TitleCase{"capitals", "/opt/HOARDWRIGHT", "Hoardwright"},
-                      TitleCase{"first_letter_kept_rest_lowered", "/opt/HoardWRIGHT", "Hoardwright"},
-                      TitleCase{"cut_at_first_dot", "/tmp/My.Tool.exe", "My"},
-                      TitleCase{"dot_in_folder_only", "/home/a.b/Hoard", "Hoard"},
-                      TitleCase{"no_folder", "HOARDWRIGHT.EXE", "Hoardwright"},
-                      TitleCase{"one_letter", "/x/Q", "Q"}, TitleCase{"starts_with_dot", "/x/.hidden", ""},
-                      TitleCase{"empty", "", ""},
-                      TitleCase{"first_character_beyond_ascii_kept_whole", "/x/\xc3\x84PFEL", "\xc3\x84pfel"}),
+    ::testing::Values(TitleCase {"installed", "/usr/bin/hoardwright", "hoardwright"},
+                      TitleCase {"capitals", "/opt/HOARDWRIGHT", "Hoardwright"},
+                      TitleCase {"first_letter_kept_rest_lowered", "/opt/HoardWRIGHT", "Hoardwright"},
+                      TitleCase {"cut_at_first_dot", "/tmp/My.Tool.exe", "My"},
+                      TitleCase {"dot_in_folder_only", "/home/a.b/Hoard", "Hoard"},
+                      TitleCase {"no_folder", "HOARDWRIGHT.EXE", "Hoardwright"}, TitleCase {"one_letter", "/x/Q", "Q"},
+                      TitleCase {"starts_with_dot", "/x/.hidden", ""}, TitleCase {"empty", "", ""},
+                      TitleCase {"first_character_beyond_ascii_kept_whole", "/x/\xc3\x84PFEL", "\xc3\x84pfel"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(SystemPaths, ApplicationTitle, ::testing::ValuesIn(kSystemTitles),
@@ -97,11 +96,11 @@ TEST_P(Scaled, RoundsToTheNearestPixel)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Scaled,
-    ::testing::Values(ScaleCase{"design_metrics", 396, 13, 13, 396}, ScaleCase{"larger_text", 396, 16, 13, 487},
-                      ScaleCase{"half_rounds_up", 13, 15, 26, 8}, ScaleCase{"below_half_rounds_down", 1, 6, 13, 0},
-                      ScaleCase{"negative_half_rounds_away", -13, 15, 26, -8},
-                      ScaleCase{"font_height", -32, 16, 13, -39}, ScaleCase{"arrow_at_125_percent", 15, 16, 13, 18},
-                      ScaleCase{"large_does_not_overflow", 2000000, 2000, 13, 307692308}),
+    ::testing::Values(ScaleCase {"design_metrics", 396, 13, 13, 396}, ScaleCase {"larger_text", 396, 16, 13, 487},
+                      ScaleCase {"half_rounds_up", 13, 15, 26, 8}, ScaleCase {"below_half_rounds_down", 1, 6, 13, 0},
+                      ScaleCase {"negative_half_rounds_away", -13, 15, 26, -8},
+                      ScaleCase {"font_height", -32, 16, 13, -39}, ScaleCase {"arrow_at_125_percent", 15, 16, 13, 18},
+                      ScaleCase {"large_does_not_overflow", 2000000, 2000, 13, 307692308}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CentreCase {
@@ -121,16 +120,16 @@ TEST_P(CentredPosition, SplitsTheFreeRoomTruncatedNeverBeforeTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, CentredPosition,
-    ::testing::Values(CentreCase{"full_hd", {0, 0, 1920, 1080}, {404, 212}, {758, 434}},
-                      CentreCase{"xga", {0, 0, 1024, 768}, {396, 183}, {314, 292}},
-                      CentreCase{"odd_sizes_truncate", {0, 0, 1025, 769}, {396, 184}, {314, 292}},
-                      CentreCase{"second_screen_to_the_right", {1920, 0, 1024, 768}, {396, 183}, {2234, 292}},
-                      CentreCase{"bigger_than_the_screen_stays_at_its_corner", {0, 0, 300, 100}, {396, 183}, {0, 0}},
-                      CentreCase{"odd_room_truncated", {0, 0, 1025, 769}, {400, 200}, {312, 284}},
-                      CentreCase{"second_screen", {1920, 0, 1280, 1024}, {400, 200}, {2360, 412}},
-                      CentreCase{"screen_left_of_primary", {-1280, -200, 1280, 1024}, {400, 200}, {-840, 212}},
-                      CentreCase{"wider_than_the_screen", {0, 0, 300, 1000}, {400, 200}, {0, 400}},
-                      CentreCase{"larger_than_the_screen", {100, 50, 300, 100}, {400, 200}, {100, 50}}),
+    ::testing::Values(CentreCase {"full_hd", {0, 0, 1920, 1080}, {404, 212}, {758, 434}},
+                      CentreCase {"xga", {0, 0, 1024, 768}, {396, 183}, {314, 292}},
+                      CentreCase {"odd_sizes_truncate", {0, 0, 1025, 769}, {396, 184}, {314, 292}},
+                      CentreCase {"second_screen_to_the_right", {1920, 0, 1024, 768}, {396, 183}, {2234, 292}},
+                      CentreCase {"bigger_than_the_screen_stays_at_its_corner", {0, 0, 300, 100}, {396, 183}, {0, 0}},
+                      CentreCase {"odd_room_truncated", {0, 0, 1025, 769}, {400, 200}, {312, 284}},
+                      CentreCase {"second_screen", {1920, 0, 1280, 1024}, {400, 200}, {2360, 412}},
+                      CentreCase {"screen_left_of_primary", {-1280, -200, 1280, 1024}, {400, 200}, {-840, 212}},
+                      CentreCase {"wider_than_the_screen", {0, 0, 300, 1000}, {400, 200}, {0, 400}},
+                      CentreCase {"larger_than_the_screen", {100, 50, 300, 100}, {400, 200}, {100, 50}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,12 +46,27 @@ struct Item {
 };
 
 // A save as the game writes it (the gold field at 652 and more after it).
-Item Save(std::string path, int time) { return {Item::file, std::move(path), {}, time, 700}; }
+Item Save(std::string path, int time)
+{
+    return {Item::file, std::move(path), {}, time, 700};
+}
 // Any other file, of the given size.
-Item File(std::string path, int time, std::size_t size) { return {Item::file, std::move(path), {}, time, size}; }
-Item Folder(std::string path) { return {Item::folder, std::move(path), {}, 0, 0}; }
-Item Link(std::string path, std::string target) { return {Item::link, std::move(path), std::move(target), 0, 0}; }
-Item Text(std::string path, std::string text) { return {Item::text, std::move(path), std::move(text), 0, 0}; }
+Item File(std::string path, int time, std::size_t size)
+{
+    return {Item::file, std::move(path), {}, time, size};
+}
+Item Folder(std::string path)
+{
+    return {Item::folder, std::move(path), {}, 0, 0};
+}
+Item Link(std::string path, std::string target)
+{
+    return {Item::link, std::move(path), std::move(target), 0, 0};
+}
+Item Text(std::string path, std::string text)
+{
+    return {Item::text, std::move(path), std::move(text), 0, 0};
+}
 
 std::string withHome(std::string s, const std::string& home)
 {
@@ -63,7 +78,11 @@ std::string withHome(std::string s, const std::string& home)
 // A home folder built by the test and removed after it.
 class Home {
 public:
-    Home() : home_(fs::canonical(scratch_.path()).string()) { fs::permissions(home_, fs::perms(0755)); }
+    Home()
+        : home_(fs::canonical(scratch_.path()).string())
+    {
+        fs::permissions(home_, fs::perms(0755));
+    }
 
     const std::string& path() const { return home_; }
     std::string operator/(const std::string& rel) const { return home_ + "/" + rel; }
@@ -101,7 +120,8 @@ public:
             const std::string dir = *this / (rel + "/data" + std::to_string(d));
             fs::create_directories(dir);
             for (int f = 0; f < files; ++f)
-                ::close(::open((dir + "/asset" + std::to_string(f) + ".bin").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+                ::close(::open((dir + "/asset" + std::to_string(f) + ".bin").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC,
+                               0644));
         }
         return static_cast<std::size_t>(folders) * static_cast<std::size_t>(files + 1);
     }
@@ -231,7 +251,8 @@ const HomeCase kHomes[] = {
     {"SnapSteam",
      {Save("snap/steam/common/.local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + "/DARKOMEN.SAV", 2),
       Link("snap/steam/common/.steam/steam", "$HOME/snap/steam/common/.local/share/Steam")},
-     {"snap/steam/common/.local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog + " = Steam (Proton): " + kGogLabel}},
+     {"snap/steam/common/.local/share/Steam/steamapps/compatdata/2000/pfx/" + kGog
+      + " = Steam (Proton): " + kGogLabel}},
     {"SameGameInTwoProtonPrefixesIsNumbered",
      {Save(".local/share/Steam/steamapps/compatdata/10/pfx/" + kGog + "/DARKOMEN.SAV", 2),
       Save(".local/share/Steam/steamapps/compatdata/20/pfx/" + kGog + "/DARKOMEN.SAV", 7)},
@@ -320,12 +341,18 @@ const HomeCase kHomes[] = {
     // newer program must not win the start folder.
     {"TheGamesOwnFilesAreNoSaves",
      {Save(".wine/" + kGog + "/DARKOMEN.SAV", 1), File(".wine/drive_c/GOG Games/Dark Omen/DARKOMEN.EXE", 9, 900000),
-      File(".wine/drive_c/GOG Games/Dark Omen/DarkOmen.dll", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/darkomen.ico", 9, 9000),
-      File(".wine/drive_c/GOG Games/Dark Omen/Darkomen.lnk", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/DARKOMEN.TXT", 9, 9000),
-      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.pdf", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/DarkOmen.HTML", 9, 9000),
-      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.ini", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/darkomen.url", 9, 9000),
-      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.bat", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/darkomen.cfg", 9, 9000),
-      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.log", 9, 9000), File(".wine/drive_c/GOG Games/Dark Omen/darkomen.com", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/DarkOmen.dll", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.ico", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/Darkomen.lnk", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/DARKOMEN.TXT", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.pdf", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/DarkOmen.HTML", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.ini", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.url", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.bat", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.cfg", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.log", 9, 9000),
+      File(".wine/drive_c/GOG Games/Dark Omen/darkomen.com", 9, 9000),
       // Too short to hold the gold field.
       File(".wine/drive_c/GOG Games/Short/DARKOMEN.SAV", 9, 651),
       File(".wine/drive_c/GOG Games/Just Long Enough/DARKOMEN.SAV", 2, 652)},
@@ -339,7 +366,8 @@ const HomeCase kHomes[] = {
       Link(".wine/drive_c/GOG Games/Elsewhere", "$HOME/outside"), Save("outside/SAVEGAME/DARKOMEN.SAV", 9),
       Link(".wine/drive_c/users/player/Documents", "$HOME/Documents"), Save("Documents/Dark Omen/DARKOMEN.SAV", 8),
       Link(".local/share/Steam/steamapps/common/Linked Game", "$HOME/outside"),
-      Link(".local/share/bottles/bottles/Linked", "$HOME/.wine"), Link(".wine/drive_c/GOG Games/Save link", "$HOME/outside/SAVEGAME/DARKOMEN.SAV"),
+      Link(".local/share/bottles/bottles/Linked", "$HOME/.wine"),
+      Link(".wine/drive_c/GOG Games/Save link", "$HOME/outside/SAVEGAME/DARKOMEN.SAV"),
       Link(".wine/drive_c/GOG Games/darkomen.lnk.sav", "$HOME/outside/SAVEGAME/DARKOMEN.SAV")},
      {".wine/" + kGog + " = Wine: " + kGogLabel}},
     {"PrefixInsideAGameFolderIsNotWalkedThrough",
@@ -366,8 +394,8 @@ const HomeCase kHomes[] = {
       Save(".local/share/bottles/bottles/B/" + kGog + "/DARKOMEN.SAV", 5),
       Save("Games/omen/" + kGog + "/DARKOMEN.SAV", 1)},
      {".local/share/Steam/steamapps/compatdata/5/pfx/" + kGog + " = Steam (Proton): " + kGogLabel,
-      ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel, ".wine/" + kGog + " = Wine: " + kGogLabel,
-      "Games/omen/" + kGog + " = Lutris (omen): " + kGogLabel}},
+      ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel,
+      ".wine/" + kGog + " = Wine: " + kGogLabel, "Games/omen/" + kGog + " = Lutris (omen): " + kGogLabel}},
 };
 
 void PrintTo(const HomeCase& c, std::ostream* os)
@@ -408,15 +436,15 @@ TEST(SaveFinder, SameFoldersOnEveryPress)
     Home home;
     home.build({Save(".local/share/Steam/steamapps/compatdata/7/pfx/" + kGog + "/DARKOMEN.SAV", 6),
                 Save(".wine/" + kGog + "/DARKOMEN.SAV", 1), Save("Games/Heroic/Dark Omen/SAVEGAME/DARKOMEN.SAV", 3),
-                Save("Games/Dark Omen Copy/SAVEGAME/DARKOMEN.SAV", 2),
-                Save("Games/Native/saves/DARKOMEN.SAV", 4)});
+                Save("Games/Dark Omen Copy/SAVEGAME/DARKOMEN.SAV", 2), Save("Games/Native/saves/DARKOMEN.SAV", 4)});
     const Snapshot once = findSaveFolders(home.environment(), unhurried());
-    home.build({Link(".steam/steam", "$HOME/.local/share/Steam"), Link(".steam/root", "$HOME/.local/share/Steam"),
-                Text(".local/share/Steam/steamapps/libraryfolders.vdf",
-                     "\"libraryfolders\" { \"0\" { \"path\" \"$HOME/.steam/steam\" } \"1\" { \"path\" \"$HOME/lib\" } }"),
-                Link("lib", "$HOME/.local/share/Steam"), Link("wine-link", "$HOME/.wine"),
-                // Heroic's games folder is ~/Games itself: Heroic names them.
-                Text(".config/heroic/config.json", "{\"defaultInstallPath\": \"~/Games\"}")});
+    home.build(
+        {Link(".steam/steam", "$HOME/.local/share/Steam"), Link(".steam/root", "$HOME/.local/share/Steam"),
+         Text(".local/share/Steam/steamapps/libraryfolders.vdf",
+              "\"libraryfolders\" { \"0\" { \"path\" \"$HOME/.steam/steam\" } \"1\" { \"path\" \"$HOME/lib\" } }"),
+         Link("lib", "$HOME/.local/share/Steam"), Link("wine-link", "$HOME/.wine"),
+         // Heroic's games folder is ~/Games itself: Heroic names them.
+         Text(".config/heroic/config.json", "{\"defaultInstallPath\": \"~/Games\"}")});
     std::vector<std::string> expected = home.shown(once);
     // Games directly in ~/Games are Heroic's now.
     for (std::string& line : expected)
@@ -454,14 +482,18 @@ TEST(SaveFinderFairness, SmallPlaceBehindATreeLargerThanTheBounds)
         std::string expected;
     };
     const Case cases[] = {
-        {"Bottles behind a Steam library", ".local/share/Steam/steamapps/common/Big Game",
+        {"Bottles behind a Steam library",
+         ".local/share/Steam/steamapps/common/Big Game",
          {Save(".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves/DARKOMEN.SAV", 1)},
-         ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves = Bottles (B): Program Files/Publisher/Saves"},
-        {"Lutris behind a Heroic prefix", "Games/Heroic/Prefixes/default/Big/drive_c/Program Files/Big Game",
+         ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves = Bottles (B): Program "
+         "Files/Publisher/Saves"},
+        {"Lutris behind a Heroic prefix",
+         "Games/Heroic/Prefixes/default/Big/drive_c/Program Files/Big Game",
          {Text(".config/lutris/games/x-1.yml", "game:\n  prefix: $HOME/lutris/x\n"),
           Save("lutris/x/drive_c/Program Files/Publisher/Saves/DARKOMEN.SAV", 1)},
          "lutris/x/drive_c/Program Files/Publisher/Saves = Lutris (x): Program Files/Publisher/Saves"},
-        {"Wine behind a Steam prefix", ".local/share/Steam/steamapps/compatdata/1/pfx/drive_c/users/steamuser/Big",
+        {"Wine behind a Steam prefix",
+         ".local/share/Steam/steamapps/compatdata/1/pfx/drive_c/users/steamuser/Big",
          {Save(".wine/drive_c/Program Files/Publisher/Saves/DARKOMEN.SAV", 1)},
          ".wine/drive_c/Program Files/Publisher/Saves = Wine: Program Files/Publisher/Saves"},
     };
@@ -472,7 +504,7 @@ TEST(SaveFinderFairness, SmallPlaceBehindATreeLargerThanTheBounds)
         home.build(c.small);
         const Snapshot found = findSaveFolders(home.environment(), turnByTurn(big / 3));
         EXPECT_TRUE(found.boundReached);
-        EXPECT_EQ(home.shown(found), std::vector<std::string>{c.expected});
+        EXPECT_EQ(home.shown(found), std::vector<std::string> {c.expected});
     }
 }
 
@@ -486,8 +518,8 @@ TEST(SaveFinderFairness, FoldersNamedLikeTheGameFirst)
     const Snapshot found = findSaveFolders(home.environment(), turnByTurn(big / 3));
     EXPECT_TRUE(found.boundReached);
     EXPECT_EQ(home.shown(found),
-              std::vector<std::string>{".wine/drive_c/Program Files/Warhammer - Dark Omen/Data/SAVEGAME"
-                                       " = Wine: Program Files/.../Data/SAVEGAME"});
+              std::vector<std::string> {".wine/drive_c/Program Files/Warhammer - Dark Omen/Data/SAVEGAME"
+                                        " = Wine: Program Files/.../Data/SAVEGAME"});
 }
 
 // The time bound, on a clock the test moves.
@@ -501,8 +533,8 @@ TEST(SaveFinderBounds, TimeBoundStopsTheSearch)
     // the test has moved on.
     struct Clock {
         SteadyClock::time_point start = SteadyClock::now();
-        std::atomic<int> looks{0};
-        std::atomic<bool> late{true};
+        std::atomic<int> looks {0};
+        std::atomic<bool> late {true};
     };
     const auto clock = std::make_shared<Clock>();
     std::atomic<bool>& late = clock->late;
@@ -529,9 +561,9 @@ TEST(SaveFinderBounds, TimeBoundStopsTheSearch)
 class StallingLister : public Lister {
 public:
     StallingLister(std::shared_ptr<Lister> real, std::vector<std::string> stalled)
-        : real_(std::move(real)), stalled_(std::move(stalled))
-    {
-    }
+        : real_(std::move(real))
+        , stalled_(std::move(stalled))
+    {}
     ~StallingLister() override { release(); }
 
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
@@ -581,7 +613,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool released_ = false;
-    std::atomic<int> held_{0};
+    std::atomic<int> held_ {0};
 };
 
 // Stalled places stall only themselves: every other place is searched to
@@ -612,9 +644,10 @@ TEST(SaveFinderStalls, StalledPlacesStallOnlyThemselves)
         ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
         const Snapshot found = search.snapshot();
         EXPECT_EQ(home.shown(found),
-                  (std::vector<std::string>{".local/share/Steam/steamapps/compatdata/2/pfx/" + kGog + " = Steam (Proton): " + kGogLabel,
-                                            ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel,
-                                            ".wine/" + kGog + " = Wine: " + kGogLabel}));
+                  (std::vector<std::string> {".local/share/Steam/steamapps/compatdata/2/pfx/" + kGog
+                                                 + " = Steam (Proton): " + kGogLabel,
+                                             ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel,
+                                             ".wine/" + kGog + " = Wine: " + kGogLabel}));
         EXPECT_EQ(lister->held(), 6);
         // Leaving the scope drops the search while six calls are stuck.
     }
@@ -659,12 +692,13 @@ TEST(SaveFinderStalls, SleepingFuseLibrary)
         ~Unmount()
         {
             // Lazily, as the daemon may still be asleep in a call.
-            const int rc = std::system(("fusermount3 -u -z '" + mount + "' 2>/dev/null || umount -l '" + mount + "' 2>/dev/null").c_str());
+            const int rc = std::system(
+                ("fusermount3 -u -z '" + mount + "' 2>/dev/null || umount -l '" + mount + "' 2>/dev/null").c_str());
             (void)rc;
             ::kill(daemon, SIGKILL);
             ::waitpid(daemon, nullptr, 0);
         }
-    } unmount{mount, daemon};
+    } unmount {mount, daemon};
     if (!mounted)
         GTEST_SKIP() << "the FUSE mirror could not be mounted here";
 
@@ -675,14 +709,16 @@ TEST(SaveFinderStalls, SleepingFuseLibrary)
     // Each call into the share sleeps 30 s: finishing well before that
     // shows that nothing waited for it.
     ASSERT_TRUE(search->waitUntilFinished(std::chrono::seconds(20)));
-    EXPECT_EQ(home.shown(search->snapshot()), std::vector<std::string>{".wine/" + kGog + " = Wine: " + kGogLabel});
+    EXPECT_EQ(home.shown(search->snapshot()), std::vector<std::string> {".wine/" + kGog + " = Wine: " + kGogLabel});
     search.reset();
 }
 
 // Records the CPU and I/O priority of the threads that list folders.
 class PriorityProbe : public Lister {
 public:
-    explicit PriorityProbe(std::shared_ptr<Lister> real) : real_(std::move(real)) {}
+    explicit PriorityProbe(std::shared_ptr<Lister> real)
+        : real_(std::move(real))
+    {}
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
     {
         const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
@@ -728,7 +764,8 @@ private:
 TEST(SaveFinder, SearchesAtTheLowestPriorityOffTheCallersThread)
 {
     Home home;
-    home.build({Save(".wine/" + kGog + "/DARKOMEN.SAV", 1), Save(".local/share/bottles/bottles/B/" + kGog + "/DARKOMEN.SAV", 2)});
+    home.build({Save(".wine/" + kGog + "/DARKOMEN.SAV", 1),
+                Save(".local/share/bottles/bottles/B/" + kGog + "/DARKOMEN.SAV", 2)});
     auto probe = std::make_shared<PriorityProbe>(posixLister());
     Options options = unhurried();
     options.background = true;
@@ -738,7 +775,7 @@ TEST(SaveFinder, SearchesAtTheLowestPriorityOffTheCallersThread)
     ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
     EXPECT_EQ(search.snapshot().folders.size(), 2u);
     constexpr int kIdleClass = 3;
-    EXPECT_EQ(probe->seen(), (std::set<std::pair<int, int>>{{19, kIdleClass}}));
+    EXPECT_EQ(probe->seen(), (std::set<std::pair<int, int>> {{19, kIdleClass}}));
     EXPECT_FALSE(probe->calledFrom(static_cast<id_t>(::syscall(SYS_gettid))));
     EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), niceBefore);
 }
@@ -775,7 +812,7 @@ TEST(SaveFinder, UnreadableFoldersAreSkipped)
             for (const std::string& path : paths)
                 fs::permissions(path, fs::perms(0755));
         }
-    } reopen{locked};
+    } reopen {locked};
     const std::string expected = home / (".wine/" + kGog) + '\n';
 
     if (::geteuid() != 0) {
@@ -819,7 +856,7 @@ std::map<std::string, fs::file_time_type> snapshot(const std::string& home)
     std::map<std::string, fs::file_time_type> out;
     for (const auto& e : fs::recursive_directory_iterator(home)) {
         std::error_code ec;
-        out[e.path().string()] = e.is_symlink() ? fs::file_time_type{} : fs::last_write_time(e.path(), ec);
+        out[e.path().string()] = e.is_symlink() ? fs::file_time_type {} : fs::last_write_time(e.path(), ec);
     }
     return out;
 }
@@ -839,8 +876,8 @@ TEST(SaveFinder, CreatesAndChangesNothing)
 
 TEST(SaveFinder, NoHomeFindsNothing)
 {
-    EXPECT_TRUE(findSaveFolders(Environment{}, unhurried()).folders.empty());
-    EXPECT_TRUE(findSaveFolders(Environment{"relative/home", {}, {}, {}}, unhurried()).folders.empty());
+    EXPECT_TRUE(findSaveFolders(Environment {}, unhurried()).folders.empty());
+    EXPECT_TRUE(findSaveFolders(Environment {"relative/home", {}, {}, {}}, unhurried()).folders.empty());
 }
 
 TEST(SaveFinderNames, PatternsMatchEitherCase)
@@ -849,9 +886,9 @@ TEST(SaveFinderNames, PatternsMatchEitherCase)
         const char* name;
         bool matches;
     };
-    for (const Case& c : {Case{"darkomen.sav", true}, Case{"DARKOMEN.SAV", true}, Case{"DarkOmen.001", true},
-                          Case{"darkomen.", true}, Case{"darkomen", false}, Case{"notdarkomen.sav", false},
-                          Case{"darkomen_sav", false}, Case{"darkomen.sav.bak", true}, Case{"", false}}) {
+    for (const Case& c : {Case {"darkomen.sav", true}, Case {"DARKOMEN.SAV", true}, Case {"DarkOmen.001", true},
+                          Case {"darkomen.", true}, Case {"darkomen", false}, Case {"notdarkomen.sav", false},
+                          Case {"darkomen_sav", false}, Case {"darkomen.sav.bak", true}, Case {"", false}}) {
         EXPECT_EQ(matchesAny(c.name, kPatterns), c.matches) << '"' << c.name << '"';
     }
     EXPECT_FALSE(matchesAny("darkomen.sav", {}));
@@ -867,18 +904,29 @@ TEST(SaveFinderNames, WhatCountsAsASave)
         FileFacts facts;
         bool save;
     };
-    const FileFacts plain{true, 700, {}};
-    for (const Case& c : {Case{"DARKOMEN.SAV", plain, true}, Case{"darkomen.001", plain, true},
-                          Case{"DarkOmen.sav", {true, 652, {}}, true}, Case{"DarkOmen.sav", {true, 651, {}}, false},
-                          Case{"DARKOMEN.SAV", {false, 700, {}}, false}, Case{"DARKOMEN.EXE", plain, false},
-                          Case{"darkomen.Exe", plain, false}, Case{"DARKOMEN.DLL", plain, false},
-                          Case{"darkomen.com", plain, false}, Case{"darkomen.bat", plain, false},
-                          Case{"darkomen.ico", plain, false}, Case{"darkomen.lnk", plain, false},
-                          Case{"darkomen.url", plain, false}, Case{"darkomen.txt", plain, false},
-                          Case{"darkomen.pdf", plain, false}, Case{"darkomen.htm", plain, false},
-                          Case{"darkomen.HTML", plain, false}, Case{"darkomen.ini", plain, false},
-                          Case{"darkomen.cfg", plain, false}, Case{"darkomen.log", plain, false},
-                          Case{"darkomen.exe.sav", plain, true}, Case{"other.sav", plain, false}}) {
+    const FileFacts plain {true, 700, {}};
+    for (const Case& c : {Case {"DARKOMEN.SAV", plain, true},
+                          Case {"darkomen.001", plain, true},
+                          Case {"DarkOmen.sav", {true, 652, {}}, true},
+                          Case {"DarkOmen.sav", {true, 651, {}}, false},
+                          Case {"DARKOMEN.SAV", {false, 700, {}}, false},
+                          Case {"DARKOMEN.EXE", plain, false},
+                          Case {"darkomen.Exe", plain, false},
+                          Case {"DARKOMEN.DLL", plain, false},
+                          Case {"darkomen.com", plain, false},
+                          Case {"darkomen.bat", plain, false},
+                          Case {"darkomen.ico", plain, false},
+                          Case {"darkomen.lnk", plain, false},
+                          Case {"darkomen.url", plain, false},
+                          Case {"darkomen.txt", plain, false},
+                          Case {"darkomen.pdf", plain, false},
+                          Case {"darkomen.htm", plain, false},
+                          Case {"darkomen.HTML", plain, false},
+                          Case {"darkomen.ini", plain, false},
+                          Case {"darkomen.cfg", plain, false},
+                          Case {"darkomen.log", plain, false},
+                          Case {"darkomen.exe.sav", plain, true},
+                          Case {"other.sav", plain, false}}) {
         EXPECT_EQ(isSave(c.name, c.facts, kPatterns), c.save) << c.name << " of " << c.facts.size;
     }
 }
@@ -889,10 +937,10 @@ TEST(SaveFinderNames, NamedLikeTheGame)
         const char* name;
         bool like;
     };
-    for (const Case& c : {Case{"Dark Omen", true}, Case{"DarkOmen", true}, Case{"DARKOMEN", true},
-                          Case{"Warhammer Dark Omen", true}, Case{"Warhammer - Dark_Omen (GOG)", true},
-                          Case{"SAVEGAME", true}, Case{"SaveGames", true}, Case{"Dark", false},
-                          Case{"Omen", false}, Case{"Saved Games", false}, Case{"", false}}) {
+    for (const Case& c : {Case {"Dark Omen", true}, Case {"DarkOmen", true}, Case {"DARKOMEN", true},
+                          Case {"Warhammer Dark Omen", true}, Case {"Warhammer - Dark_Omen (GOG)", true},
+                          Case {"SAVEGAME", true}, Case {"SaveGames", true}, Case {"Dark", false}, Case {"Omen", false},
+                          Case {"Saved Games", false}, Case {"", false}}) {
         EXPECT_EQ(looksLikeTheGame(c.name), c.like) << c.name;
     }
 }
@@ -903,10 +951,10 @@ TEST(SaveFinderNames, ShortPaths)
         const char* relative;
         const char* shown;
     };
-    for (const Case& c : {Case{"SAVEGAME", "SAVEGAME"}, Case{"Dark Omen/SAVEGAME", "Dark Omen/SAVEGAME"},
-                          Case{"GOG Games/Dark Omen/SAVEGAME", "GOG Games/Dark Omen/SAVEGAME"},
-                          Case{"users/steamuser/AppData/Local/Dark Omen", "users/.../Local/Dark Omen"},
-                          Case{"", ""}}) {
+    for (const Case& c :
+         {Case {"SAVEGAME", "SAVEGAME"}, Case {"Dark Omen/SAVEGAME", "Dark Omen/SAVEGAME"},
+          Case {"GOG Games/Dark Omen/SAVEGAME", "GOG Games/Dark Omen/SAVEGAME"},
+          Case {"users/steamuser/AppData/Local/Dark Omen", "users/.../Local/Dark Omen"}, Case {"", ""}}) {
         EXPECT_EQ(shortPath(c.relative), c.shown) << c.relative;
     }
     EXPECT_EQ(shortPath("GOG Games\\Dark Omen\\SAVEGAME", '\\'), "GOG Games/Dark Omen/SAVEGAME");
@@ -923,21 +971,26 @@ TEST(LauncherFiles, SteamLibraryFolders)
     const TextCase cases[] = {
         {"libraries as blocks with a path",
          "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/p/.local/share/Steam\"\n\t\t\"label\"\t\t\"\"\n"
-         "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"404262992\"\n\t\t}\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/mnt/games/"
+         "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"404262992\"\n\t\t}\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/mnt/"
+         "games/"
          "SteamLibrary\"\n\t}\n}\n",
          {"/home/p/.local/share/Steam", "/mnt/games/SteamLibrary"}},
         {"older numbered values",
          "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1600000000\"\n\t\"ContentStatsID\"\t\t\"-1\"\n"
          "\t\"1\"\t\t\"/mnt/games/SteamLibrary\"\n}\n",
          {"/mnt/games/SteamLibrary"}},
-        {"escaped quote and backslash", "\"libraryfolders\" { \"0\" { \"path\" \"/mnt/a \\\"b\\\" \\\\c\" } }",
+        {"escaped quote and backslash",
+         "\"libraryfolders\" { \"0\" { \"path\" \"/mnt/a \\\"b\\\" \\\\c\" } }",
          {"/mnt/a \"b\" \\c"}},
         {"comments and a path cut short",
          "// written by Steam\n\"libraryfolders\" { \"0\" { \"path\" \"/ok\" } \"1\" { \"path\" \"/cut",
          {"/ok"}},
         {"app sizes are not paths", "\"libraryfolders\" { \"0\" { \"apps\" { \"10\" \"20\" } } }", {}},
         {"empty", "", {}},
-        {"not a vdf at all", "\x7f" "ELF\x02\x01\x01{{{}}}\"", {}},
+        {"not a vdf at all",
+         "\x7f"
+         "ELF\x02\x01\x01{{{}}}\"",
+         {}},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(steamLibraryPaths(c.text), c.values) << c.name;
@@ -946,7 +999,8 @@ TEST(LauncherFiles, SteamLibraryFolders)
 TEST(LauncherFiles, LutrisGamePrefixes)
 {
     const TextCase cases[] = {
-        {"plain", "game:\n  exe: /g/x.exe\n  prefix: /home/p/Games/dark-omen\nwine:\n  version: x\n",
+        {"plain",
+         "game:\n  exe: /g/x.exe\n  prefix: /home/p/Games/dark-omen\nwine:\n  version: x\n",
          {"/home/p/Games/dark-omen"}},
         {"single quotes", "game:\n  prefix: '/home/p/It''s here'\n", {"/home/p/It's here"}},
         {"double quotes", "game:\n  prefix: \"/home/p/a b\"\n", {"/home/p/a b"}},
@@ -968,9 +1022,11 @@ TEST(LauncherFiles, LutrisGamePrefixes)
 TEST(LauncherFiles, HeroicJsonStrings)
 {
     const TextCase cases[] = {
-        {"nested game settings", "{\"abc\": {\"winePrefix\": \"/home/p/Games/Heroic/Prefixes/default/Omen\"}}",
+        {"nested game settings",
+         "{\"abc\": {\"winePrefix\": \"/home/p/Games/Heroic/Prefixes/default/Omen\"}}",
          {"/home/p/Games/Heroic/Prefixes/default/Omen"}},
-        {"escapes", "{\"winePrefix\" : \"\\/home\\/p\\/\\\"q\\\"\\\\ \\u00e9\\ud83d\\ude00\"}",
+        {"escapes",
+         "{\"winePrefix\" : \"\\/home\\/p\\/\\\"q\\\"\\\\ \\u00e9\\ud83d\\ude00\"}",
          {"/home/p/\"q\"\\ \xc3\xa9\xf0\x9f\x98\x80"}},
         {"a longer key that ends alike", "{\"defaultWinePrefix\": \"/a\", \"winePrefix\": \"/b\"}", {"/b"}},
         {"the name as a value", "{\"note\": \"winePrefix\", \"x\": 1}", {}},
@@ -978,7 +1034,8 @@ TEST(LauncherFiles, HeroicJsonStrings)
         {"cut short", "{\"winePrefix\": \"/home/p/unfinished", {}},
         {"several", "{\"a\": {\"winePrefix\": \"/1\"}, \"b\": {\"winePrefix\": \"/2\"}}", {"/1", "/2"}},
         {"inside a list", "{\"installed\": [{\"winePrefix\": \"/1\"}, {\"winePrefix\": \"/2\"}]}", {"/1", "/2"}},
-        {"nested deeper than any settings file", std::string(5000, '[') + "{\"winePrefix\": \"/deep\"}" + std::string(5000, ']'),
+        {"nested deeper than any settings file",
+         std::string(5000, '[') + "{\"winePrefix\": \"/deep\"}" + std::string(5000, ']'),
          {}},
     };
     for (const TextCase& c : cases)

@@ -27,15 +27,24 @@ enum class Call { Stat, Open, Fstat, Fstatfs, Fcntl, Lock, Pwrite, Fsync, Close 
 const char* callName(Call c)
 {
     switch (c) {
-    case Call::Stat: return "stat";
-    case Call::Open: return "open";
-    case Call::Fstat: return "fstat";
-    case Call::Fstatfs: return "fstatfs";
-    case Call::Fcntl: return "fcntl";
-    case Call::Lock: return "lock";
-    case Call::Pwrite: return "pwrite";
-    case Call::Fsync: return "fsync";
-    case Call::Close: return "close";
+    case Call::Stat:
+        return "stat";
+    case Call::Open:
+        return "open";
+    case Call::Fstat:
+        return "fstat";
+    case Call::Fstatfs:
+        return "fstatfs";
+    case Call::Fcntl:
+        return "fcntl";
+    case Call::Lock:
+        return "lock";
+    case Call::Pwrite:
+        return "pwrite";
+    case Call::Fsync:
+        return "fsync";
+    case Call::Close:
+        return "close";
     }
     return "?";
 }
@@ -69,10 +78,7 @@ struct FaultyCalls {
     }
     static int fstat(int fd, struct ::stat* st) { return shouldFail(Call::Fstat) ? -1 : ::fstat(fd, st); }
     static int fstatfs(int fd, struct ::statfs* st) { return shouldFail(Call::Fstatfs) ? -1 : ::fstatfs(fd, st); }
-    static int fcntl(int fd, int cmd, long arg)
-    {
-        return shouldFail(Call::Fcntl, cmd) ? -1 : ::fcntl(fd, cmd, arg);
-    }
+    static int fcntl(int fd, int cmd, long arg) { return shouldFail(Call::Fcntl, cmd) ? -1 : ::fcntl(fd, cmd, arg); }
     static int lock(int fd, int cmd, struct ::flock* fl) { return shouldFail(Call::Lock) ? -1 : ::fcntl(fd, cmd, fl); }
     static ssize_t pwrite(int fd, const void* buf, size_t n, off_t at)
     {
@@ -185,19 +191,19 @@ TEST_P(SingleFault, HasTheExpectedOutcome)
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, SingleFault,
-    ::testing::Values(FaultCase{"eintr_on_open_is_retried", Call::Open, EINTR, false, PatchError::None, true},
-                      FaultCase{"eintr_on_write_is_retried", Call::Pwrite, EINTR, false, PatchError::None, true},
-                      FaultCase{"eio_on_write", Call::Pwrite, EIO, false, PatchError::WriteFailed, false},
-                      FaultCase{"disk_full_on_write", Call::Pwrite, ENOSPC, true, PatchError::WriteFailed, false},
-                      FaultCase{"eio_on_fsync", Call::Fsync, EIO, false, PatchError::SyncFailed, true},
-                      FaultCase{"eio_on_close", Call::Close, EIO, false, PatchError::CloseFailed, true},
-                      FaultCase{"quota_on_close", Call::Close, EDQUOT, false, PatchError::CloseFailed, true},
-                      FaultCase{"no_leases_falls_back_to_lock", Call::Fcntl, EINVAL, false, PatchError::None, true},
-                      FaultCase{"not_owner_falls_back_to_lock", Call::Fcntl, EACCES, false, PatchError::None, true},
-                      FaultCase{"lease_conflict_is_in_use", Call::Fcntl, EAGAIN, false, PatchError::InUse, false},
-                      FaultCase{"open_denied", Call::Open, EACCES, false, PatchError::AccessDenied, false},
-                      FaultCase{"open_busy_executable", Call::Open, ETXTBSY, false, PatchError::InUse, false},
-                      FaultCase{"open_read_only_fs", Call::Open, EROFS, false, PatchError::ReadOnly, false}),
+    ::testing::Values(FaultCase {"eintr_on_open_is_retried", Call::Open, EINTR, false, PatchError::None, true},
+                      FaultCase {"eintr_on_write_is_retried", Call::Pwrite, EINTR, false, PatchError::None, true},
+                      FaultCase {"eio_on_write", Call::Pwrite, EIO, false, PatchError::WriteFailed, false},
+                      FaultCase {"disk_full_on_write", Call::Pwrite, ENOSPC, true, PatchError::WriteFailed, false},
+                      FaultCase {"eio_on_fsync", Call::Fsync, EIO, false, PatchError::SyncFailed, true},
+                      FaultCase {"eio_on_close", Call::Close, EIO, false, PatchError::CloseFailed, true},
+                      FaultCase {"quota_on_close", Call::Close, EDQUOT, false, PatchError::CloseFailed, true},
+                      FaultCase {"no_leases_falls_back_to_lock", Call::Fcntl, EINVAL, false, PatchError::None, true},
+                      FaultCase {"not_owner_falls_back_to_lock", Call::Fcntl, EACCES, false, PatchError::None, true},
+                      FaultCase {"lease_conflict_is_in_use", Call::Fcntl, EAGAIN, false, PatchError::InUse, false},
+                      FaultCase {"open_denied", Call::Open, EACCES, false, PatchError::AccessDenied, false},
+                      FaultCase {"open_busy_executable", Call::Open, ETXTBSY, false, PatchError::InUse, false},
+                      FaultCase {"open_read_only_fs", Call::Open, EROFS, false, PatchError::ReadOnly, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Without leases the whole-file lock decides: a conflict there is "in use";

@@ -199,7 +199,8 @@ TEST_F(KernelCase, LoopBlockDevice)
 {
     const auto image = dir_ / "disk.img";
     writeFile(image, patternBytes(1 << 20));
-    const std::string attach = "losetup --find --show " + image.string() + " > " + (dir_ / "dev").string() + " 2>/dev/null";
+    const std::string attach =
+        "losetup --find --show " + image.string() + " > " + (dir_ / "dev").string() + " 2>/dev/null";
     if (std::system(attach.c_str()) != 0)
         GTEST_SKIP() << "no loop devices here";
     const auto dev = readFile(dir_ / "dev");

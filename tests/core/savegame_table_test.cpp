@@ -96,11 +96,11 @@ TEST_P(EncodeGold, StoresLowSixteenBitsLowByteFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, EncodeGold,
-                         ::testing::Values(EncodeCase{"zero", 0, 0x00, 0x00}, EncodeCase{"byte_max", 255, 0xFF, 0x00},
-                                           EncodeCase{"thousand", 1000, 0xE8, 0x03},
-                                           EncodeCase{"field_max", 65535, 0xFF, 0xFF},
-                                           EncodeCase{"beyond_field_keeps_low_bits", 65536 + 0x1234, 0x34, 0x12},
-                                           EncodeCase{"minus_one", -1, 0xFF, 0xFF}),
+                         ::testing::Values(EncodeCase {"zero", 0, 0x00, 0x00}, EncodeCase {"byte_max", 255, 0xFF, 0x00},
+                                           EncodeCase {"thousand", 1000, 0xE8, 0x03},
+                                           EncodeCase {"field_max", 65535, 0xFF, 0xFF},
+                                           EncodeCase {"beyond_field_keeps_low_bits", 65536 + 0x1234, 0x34, 0x12},
+                                           EncodeCase {"minus_one", -1, 0xFF, 0xFF}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SizeCase {
@@ -127,9 +127,9 @@ TEST_P(PatchSizes, ChangesOnlyTheGoldField)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PatchSizes,
-                         ::testing::Values(SizeCase{"exactly_652_grows_to_654", 652, 654},
-                                           SizeCase{"653_grows_to_654", 653, 654}, SizeCase{"exactly_654", 654, 654},
-                                           SizeCase{"typical_save", 48 * 1024, 48 * 1024}),
+                         ::testing::Values(SizeCase {"exactly_652_grows_to_654", 652, 654},
+                                           SizeCase {"653_grows_to_654", 653, 654}, SizeCase {"exactly_654", 654, 654},
+                                           SizeCase {"typical_save", 48 * 1024, 48 * 1024}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Patch, TwiceWithTheSameAmountEqualsOnce)
@@ -193,30 +193,30 @@ TEST_P(PatchRefusals, ReportsWhyAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Situations, PatchRefusals,
     ::testing::Values(
-        RefusalCase{"empty_path", PatchError::EmptyPath, [](const Path&) { return Path(); }},
-        RefusalCase{"missing_file", PatchError::NotFound, [](const Path& d) { return d / "darkomen.002"; }},
-        RefusalCase{"missing_folder", PatchError::NotFound,
-                    [](const Path& d) { return d / "nowhere" / "darkomen.sav"; }},
-        RefusalCase{"folder", PatchError::NotRegularFile,
-                    [](const Path& d) {
-                        std::filesystem::create_directory(d / "darkomen.dir");
-                        return d / "darkomen.dir";
-                    }},
-        RefusalCase{"hundred_bytes", PatchError::TooShort, [](const Path& d) { return file(d, "short.sav", 100); }},
-        RefusalCase{"one_byte_short", PatchError::TooShort, [](const Path& d) { return file(d, "short.sav", 651); }},
-        RefusalCase{"empty_file", PatchError::TooShort, [](const Path& d) { return file(d, "empty.sav", 0); }},
-        RefusalCase{"read_only", PatchError::ReadOnly,
-                    [](const Path& d) {
-                        const Path path = file(d, "ro.sav", 1024);
-                        makeReadOnly(path);
-                        return path;
-                    }},
-        RefusalCase{"short_and_read_only_is_short", PatchError::TooShort,
-                    [](const Path& d) {
-                        const Path path = file(d, "ro.sav", 10);
-                        makeReadOnly(path);
-                        return path;
-                    }}),
+        RefusalCase {"empty_path", PatchError::EmptyPath, [](const Path&) { return Path(); }},
+        RefusalCase {"missing_file", PatchError::NotFound, [](const Path& d) { return d / "darkomen.002"; }},
+        RefusalCase {"missing_folder", PatchError::NotFound,
+                     [](const Path& d) { return d / "nowhere" / "darkomen.sav"; }},
+        RefusalCase {"folder", PatchError::NotRegularFile,
+                     [](const Path& d) {
+                         std::filesystem::create_directory(d / "darkomen.dir");
+                         return d / "darkomen.dir";
+                     }},
+        RefusalCase {"hundred_bytes", PatchError::TooShort, [](const Path& d) { return file(d, "short.sav", 100); }},
+        RefusalCase {"one_byte_short", PatchError::TooShort, [](const Path& d) { return file(d, "short.sav", 651); }},
+        RefusalCase {"empty_file", PatchError::TooShort, [](const Path& d) { return file(d, "empty.sav", 0); }},
+        RefusalCase {"read_only", PatchError::ReadOnly,
+                     [](const Path& d) {
+                         const Path path = file(d, "ro.sav", 1024);
+                         makeReadOnly(path);
+                         return path;
+                     }},
+        RefusalCase {"short_and_read_only_is_short", PatchError::TooShort,
+                     [](const Path& d) {
+                         const Path path = file(d, "ro.sav", 10);
+                         makeReadOnly(path);
+                         return path;
+                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OrderCase {
@@ -236,16 +236,16 @@ TEST_P(RefusalOrder, NotAFileThenTooShortThenReadOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Facts, RefusalOrder,
-    ::testing::Values(OrderCase{"a_save", {true, 48 * 1024, false}, PatchError::None},
-                      OrderCase{"exactly_the_offset", {true, 652, false}, PatchError::None},
-                      OrderCase{"one_byte_short", {true, 651, false}, PatchError::TooShort},
-                      OrderCase{"empty", {true, 0, false}, PatchError::TooShort},
-                      OrderCase{"read_only", {true, 4096, true}, PatchError::ReadOnly},
-                      OrderCase{"short_and_read_only", {true, 10, true}, PatchError::TooShort},
-                      OrderCase{"folder", {false, 4096, false}, PatchError::NotRegularFile},
-                      OrderCase{"device_of_no_size", {false, 0, false}, PatchError::NotRegularFile},
-                      OrderCase{"read_only_folder", {false, 0, true}, PatchError::NotRegularFile},
-                      OrderCase{"huge", {true, std::uint64_t{1} << 40, false}, PatchError::None}),
+    ::testing::Values(OrderCase {"a_save", {true, 48 * 1024, false}, PatchError::None},
+                      OrderCase {"exactly_the_offset", {true, 652, false}, PatchError::None},
+                      OrderCase {"one_byte_short", {true, 651, false}, PatchError::TooShort},
+                      OrderCase {"empty", {true, 0, false}, PatchError::TooShort},
+                      OrderCase {"read_only", {true, 4096, true}, PatchError::ReadOnly},
+                      OrderCase {"short_and_read_only", {true, 10, true}, PatchError::TooShort},
+                      OrderCase {"folder", {false, 4096, false}, PatchError::NotRegularFile},
+                      OrderCase {"device_of_no_size", {false, 0, false}, PatchError::NotRegularFile},
+                      OrderCase {"read_only_folder", {false, 0, true}, PatchError::NotRegularFile},
+                      OrderCase {"huge", {true, std::uint64_t {1} << 40, false}, PatchError::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,9 +16,9 @@
 namespace hoardwright::savegame {
 namespace {
 
-using testing::ScratchDir;
 using testing::patternBytes;
 using testing::readFile;
+using testing::ScratchDir;
 using testing::writeFile;
 
 // A child process that keeps the save open until the test lets it go.
@@ -103,21 +103,21 @@ TEST_P(PatchRefusals, ReportsWhyAndChangesNothing)
     EXPECT_EQ(readFile(save), patternBytes(1024));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Situations, PatchRefusals,
-    ::testing::Values(
-        RefusalCase{"dangling_link", PatchError::NotFound,
-                    [](const ScratchDir& d) {
-                        std::filesystem::create_symlink(d / "gone.sav", d / "link.sav");
-                        return (d / "link.sav").string();
-                    }},
-        RefusalCase{"fifo_without_reader", PatchError::NotRegularFile,
-                    [](const ScratchDir& d) {
-                        mkfifo((d / "darkomen.fifo").c_str(), 0644);
-                        return (d / "darkomen.fifo").string();
-                    }},
-        RefusalCase{"dev_null", PatchError::NotRegularFile, [](const ScratchDir&) { return std::string("/dev/null"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Situations, PatchRefusals,
+                         ::testing::Values(RefusalCase {"dangling_link", PatchError::NotFound,
+                                                        [](const ScratchDir& d) {
+                                                            std::filesystem::create_symlink(d / "gone.sav",
+                                                                                            d / "link.sav");
+                                                            return (d / "link.sav").string();
+                                                        }},
+                                           RefusalCase {"fifo_without_reader", PatchError::NotRegularFile,
+                                                        [](const ScratchDir& d) {
+                                                            mkfifo((d / "darkomen.fifo").c_str(), 0644);
+                                                            return (d / "darkomen.fifo").string();
+                                                        }},
+                                           RefusalCase {"dev_null", PatchError::NotRegularFile,
+                                                        [](const ScratchDir&) { return std::string("/dev/null"); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class PatchWhileHeld : public ::testing::TestWithParam<Holder::Mode> {};
 
@@ -139,9 +139,12 @@ INSTANTIATE_TEST_SUITE_P(Holders, PatchWhileHeld,
                          ::testing::Values(Holder::Mode::Reading, Holder::Mode::Writing, Holder::Mode::Mapped),
                          [](const auto& info) {
                              switch (info.param) {
-                             case Holder::Mode::Reading: return std::string("open_for_reading");
-                             case Holder::Mode::Writing: return std::string("open_for_writing");
-                             case Holder::Mode::Mapped: return std::string("mapped");
+                             case Holder::Mode::Reading:
+                                 return std::string("open_for_reading");
+                             case Holder::Mode::Writing:
+                                 return std::string("open_for_writing");
+                             case Holder::Mode::Mapped:
+                                 return std::string("mapped");
                              }
                              return std::string();
                          });

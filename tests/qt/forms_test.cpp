@@ -40,7 +40,8 @@ void FormsTest::errorBoxTextAndTitleFollowTheCoreRules()
     QCOMPARE(forms::errorBoxText(QStringLiteral("Oops!")), QStringLiteral("Oops!"));
     QCOMPARE(forms::applicationTitle(QStringLiteral("/opt/HoardWRIGHT")), QStringLiteral("Hoardwright"));
     QCOMPARE(forms::applicationTitle(QString::fromUtf8("/x/\u00c9COLE.bin")), QString::fromUtf8("\u00c9cole"));
-    QCOMPARE(forms::applicationTitle(QString::fromUtf8("/x/A\u00c9\u00d6\u0394")), QString::fromUtf8("A\u00e9\u00f6\u03b4"));
+    QCOMPARE(forms::applicationTitle(QString::fromUtf8("/x/A\u00c9\u00d6\u0394")),
+             QString::fromUtf8("A\u00e9\u00f6\u03b4"));
     QCOMPARE(forms::centredPosition(QRect(1920, 0, 1024, 768), QSize(396, 183)), QPoint(2234, 292));
 }
 
@@ -49,14 +50,19 @@ void FormsTest::labelShowsItsCaption_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("underlines");
-    QTest::newRow("no ampersand is plain") << "Current File:" << "Current File:" << false;
-    QTest::newRow("accelerator underlined") << "&Gold" << "Gold" << true;
-    QTest::newRow("double shows one") << "Saves && Mods" << "Saves & Mods" << false;
-    QTest::newRow("html in text shown as typed") << "<b>&x" << "<b>x" << true;
+    QTest::newRow("no ampersand is plain") << "Current File:"
+                                           << "Current File:" << false;
+    QTest::newRow("accelerator underlined") << "&Gold"
+                                            << "Gold" << true;
+    QTest::newRow("double shows one") << "Saves && Mods"
+                                      << "Saves & Mods" << false;
+    QTest::newRow("html in text shown as typed") << "<b>&x"
+                                                 << "<b>x" << true;
     QTest::newRow("literal path shows as is") << forms::literalCaption("/a&b/c") << "/a&b/c" << false;
     QTest::newRow("runs of spaces kept in a literal path")
         << forms::literalCaption("/saves/a  &  b   c") << "/saves/a  &  b   c" << false;
-    QTest::newRow("runs of spaces kept with an accelerator") << "&a  b   c" << "a  b   c" << true;
+    QTest::newRow("runs of spaces kept with an accelerator") << "&a  b   c"
+                                                             << "a  b   c" << true;
 }
 
 void FormsTest::labelShowsItsCaption()

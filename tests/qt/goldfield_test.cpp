@@ -96,13 +96,20 @@ void GoldFieldTest::leaveRule_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("value");
-    QTest::newRow("leading zeros stay") << "007" << "007" << 7;
-    QTest::newRow("hex stays") << "$10" << "$10" << 16;
-    QTest::newRow("above max") << "70000" << "65535" << 65535;
-    QTest::newRow("negative") << "-5" << "0" << 0;
-    QTest::newRow("sign alone") << "-" << "0" << 0;
-    QTest::newRow("empty") << "" << "0" << 0;
-    QTest::newRow("beyond 32 bits") << "99999999999" << "0" << 0;
+    QTest::newRow("leading zeros stay") << "007"
+                                        << "007" << 7;
+    QTest::newRow("hex stays") << "$10"
+                               << "$10" << 16;
+    QTest::newRow("above max") << "70000"
+                               << "65535" << 65535;
+    QTest::newRow("negative") << "-5"
+                              << "0" << 0;
+    QTest::newRow("sign alone") << "-"
+                                << "0" << 0;
+    QTest::newRow("empty") << ""
+                           << "0" << 0;
+    QTest::newRow("beyond 32 bits") << "99999999999"
+                                    << "0" << 0;
 }
 
 void GoldFieldTest::leaveRule()
@@ -160,12 +167,18 @@ void GoldFieldTest::steps_data()
     QTest::addColumn<QString>("shown");
     for (const char* how : {"arrow", "key"}) {
         const QString h = QString::fromLatin1(how);
-        QTest::addRow("%s up from zero", how) << "0" << h + "+" << "1000";
-        QTest::addRow("%s up near max", how) << "64900" << h + "+" << "65535";
-        QTest::addRow("%s up at max", how) << "65535" << h + "+" << "65535";
-        QTest::addRow("%s down below a thousand", how) << "999" << h + "-" << "0";
-        QTest::addRow("%s down from invalid", how) << "abc" << h + "-" << "0";
-        QTest::addRow("%s up from hex", how) << "$10" << h + "+" << "1016";
+        QTest::addRow("%s up from zero", how) << "0" << h + "+"
+                                              << "1000";
+        QTest::addRow("%s up near max", how) << "64900" << h + "+"
+                                             << "65535";
+        QTest::addRow("%s up at max", how) << "65535" << h + "+"
+                                           << "65535";
+        QTest::addRow("%s down below a thousand", how) << "999" << h + "-"
+                                                       << "0";
+        QTest::addRow("%s down from invalid", how) << "abc" << h + "-"
+                                                   << "0";
+        QTest::addRow("%s up from hex", how) << "$10" << h + "+"
+                                             << "1016";
     }
 }
 
@@ -364,7 +377,7 @@ void GoldFieldTest::arrowsShowTheirTriangles()
                 widths << count;
             }
         }
-        QCOMPARE(widths, up ? (QList<int>{1, 3, 5, 7}) : (QList<int>{7, 5, 3, 1}));
+        QCOMPARE(widths, up ? (QList<int> {1, 3, 5, 7}) : (QList<int> {7, 5, 3, 1}));
         QCOMPARE(left, (image.width() - 7) / 2);
         QCOMPARE(top, (image.height() - 4) / 2);
     }

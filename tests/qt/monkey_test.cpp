@@ -24,7 +24,20 @@ using namespace hoardwright;
 
 namespace {
 
-enum class Act { Type, Paste, Backspace, UpKey, DownKey, UpArrow, DownArrow, HoldUp, Tab, Backtab, ClickField, PressOffButton };
+enum class Act {
+    Type,
+    Paste,
+    Backspace,
+    UpKey,
+    DownKey,
+    UpArrow,
+    DownArrow,
+    HoldUp,
+    Tab,
+    Backtab,
+    ClickField,
+    PressOffButton
+};
 
 struct Step {
     Act act;
@@ -34,18 +47,30 @@ struct Step {
 QString describe(const Step& s)
 {
     switch (s.act) {
-    case Act::Type: return QStringLiteral("type '%1'").arg(s.text);
-    case Act::Paste: return QStringLiteral("paste '%1'").arg(s.text);
-    case Act::Backspace: return QStringLiteral("Backspace");
-    case Act::UpKey: return QStringLiteral("Up key");
-    case Act::DownKey: return QStringLiteral("Down key");
-    case Act::UpArrow: return QStringLiteral("click up arrow");
-    case Act::DownArrow: return QStringLiteral("click down arrow");
-    case Act::HoldUp: return QStringLiteral("hold up arrow 450 ms");
-    case Act::Tab: return QStringLiteral("Tab");
-    case Act::Backtab: return QStringLiteral("Shift+Tab");
-    case Act::ClickField: return QStringLiteral("click into the field");
-    case Act::PressOffButton: return QStringLiteral("press Exit, release off it");
+    case Act::Type:
+        return QStringLiteral("type '%1'").arg(s.text);
+    case Act::Paste:
+        return QStringLiteral("paste '%1'").arg(s.text);
+    case Act::Backspace:
+        return QStringLiteral("Backspace");
+    case Act::UpKey:
+        return QStringLiteral("Up key");
+    case Act::DownKey:
+        return QStringLiteral("Down key");
+    case Act::UpArrow:
+        return QStringLiteral("click up arrow");
+    case Act::DownArrow:
+        return QStringLiteral("click down arrow");
+    case Act::HoldUp:
+        return QStringLiteral("hold up arrow 450 ms");
+    case Act::Tab:
+        return QStringLiteral("Tab");
+    case Act::Backtab:
+        return QStringLiteral("Shift+Tab");
+    case Act::ClickField:
+        return QStringLiteral("click into the field");
+    case Act::PressOffButton:
+        return QStringLiteral("press Exit, release off it");
     }
     return {};
 }
@@ -78,7 +103,7 @@ QList<Step> randomSequence(std::mt19937& rng, bool allowHold)
             for (int j = 0; j < len; ++j)
                 text += kAlphabet[ch(rng)];
         }
-        steps << Step{act, text};
+        steps << Step {act, text};
     }
     return steps;
 }
@@ -97,7 +122,7 @@ std::optional<Failure> play(const QList<Step>& steps, const std::filesystem::pat
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form))
-        return Failure{QStringLiteral("window never became active")};
+        return Failure {QStringLiteral("window never became active")};
     auto* field = form.findChild<goldfield::TCSpinEdit*>(QStringLiteral("CSpinEdit1"));
     auto* fix = form.findChild<QPushButton*>(QStringLiteral("Button1"));
     auto* exitButton = form.findChild<QPushButton*>(QStringLiteral("Button2"));
@@ -111,24 +136,42 @@ std::optional<Failure> play(const QList<Step>& steps, const std::filesystem::pat
         if (typing && focus != edit)
             continue;
         switch (s.act) {
-        case Act::Type: QTest::keyClicks(focus, s.text); break;
+        case Act::Type:
+            QTest::keyClicks(focus, s.text);
+            break;
         case Act::Paste:
             QApplication::clipboard()->setText(s.text);
             QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
             break;
-        case Act::Backspace: QTest::keyClick(focus, Qt::Key_Backspace); break;
-        case Act::UpKey: QTest::keyClick(focus, Qt::Key_Up); break;
-        case Act::DownKey: QTest::keyClick(focus, Qt::Key_Down); break;
-        case Act::UpArrow: QTest::mouseClick(field->upButton(), Qt::LeftButton); break;
-        case Act::DownArrow: QTest::mouseClick(field->downButton(), Qt::LeftButton); break;
+        case Act::Backspace:
+            QTest::keyClick(focus, Qt::Key_Backspace);
+            break;
+        case Act::UpKey:
+            QTest::keyClick(focus, Qt::Key_Up);
+            break;
+        case Act::DownKey:
+            QTest::keyClick(focus, Qt::Key_Down);
+            break;
+        case Act::UpArrow:
+            QTest::mouseClick(field->upButton(), Qt::LeftButton);
+            break;
+        case Act::DownArrow:
+            QTest::mouseClick(field->downButton(), Qt::LeftButton);
+            break;
         case Act::HoldUp:
             QTest::mousePress(field->upButton(), Qt::LeftButton);
             QTest::qWait(450);
             QTest::mouseRelease(field->upButton(), Qt::LeftButton);
             break;
-        case Act::Tab: QTest::keyClick(focus, Qt::Key_Tab); break;
-        case Act::Backtab: QTest::keyClick(focus, Qt::Key_Backtab); break;
-        case Act::ClickField: QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 5)); break;
+        case Act::Tab:
+            QTest::keyClick(focus, Qt::Key_Tab);
+            break;
+        case Act::Backtab:
+            QTest::keyClick(focus, Qt::Key_Backtab);
+            break;
+        case Act::ClickField:
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 5));
+            break;
         case Act::PressOffButton:
             QTest::mousePress(exitButton, Qt::LeftButton);
             QTest::mouseRelease(exitButton, Qt::LeftButton, {}, QPoint(-20, -20));
@@ -149,15 +192,17 @@ std::optional<Failure> play(const QList<Step>& steps, const std::filesystem::pat
     testing::recordNextBox(seen, 1);
     QTest::mouseClick(fix, Qt::LeftButton);
     if (!seen.shown || seen.title != QStringLiteral("Fixed"))
-        return Failure{QStringLiteral("no \"Fixed\" box (text was '%1')").arg(QString::fromStdString(text))};
+        return Failure {QStringLiteral("no \"Fixed\" box (text was '%1')").arg(QString::fromStdString(text))};
     const auto bytes = testing::readFile(save);
     const auto gold = bytes[652] | (bytes[653] << 8);
     if (expected < 0 || expected > 65535 || gold != expected)
-        return Failure{QStringLiteral("text '%1' wrote %2, the rules read %3")
-                           .arg(QString::fromStdString(text)).arg(gold).arg(expected)};
+        return Failure {QStringLiteral("text '%1' wrote %2, the rules read %3")
+                            .arg(QString::fromStdString(text))
+                            .arg(gold)
+                            .arg(expected)};
     if (field->text().toStdString() != expectedShown)
-        return Failure{QStringLiteral("text '%1' shows '%2' after Fix, the leave rule gives '%3'")
-                           .arg(QString::fromStdString(text), field->text(), QString::fromStdString(expectedShown))};
+        return Failure {QStringLiteral("text '%1' shows '%2' after Fix, the leave rule gives '%3'")
+                            .arg(QString::fromStdString(text), field->text(), QString::fromStdString(expectedShown))};
     return std::nullopt;
 }
 
@@ -172,11 +217,11 @@ private slots:
 void MonkeyTest::randomPlayersNeverGetAWrongFix()
 {
     const unsigned seed = qEnvironmentVariableIsSet("HOARDWRIGHT_MONKEY_SEED")
-        ? qEnvironmentVariableIntValue("HOARDWRIGHT_MONKEY_SEED")
-        : 20261216u;
+                              ? qEnvironmentVariableIntValue("HOARDWRIGHT_MONKEY_SEED")
+                              : 20261216u;
     const int runs = qEnvironmentVariableIsSet("HOARDWRIGHT_MONKEY_RUNS")
-        ? qEnvironmentVariableIntValue("HOARDWRIGHT_MONKEY_RUNS")
-        : 2000;
+                         ? qEnvironmentVariableIntValue("HOARDWRIGHT_MONKEY_RUNS")
+                         : 2000;
     qInfo("monkey seed %u, %d sequences", seed, runs);
     std::mt19937 rng(seed);
     testing::ScratchDir dir;
@@ -200,7 +245,9 @@ void MonkeyTest::randomPlayersNeverGetAWrongFix()
             }
         }
         QFAIL(qPrintable(QStringLiteral("seed %1, sequence %2: %3\n  steps: %4")
-                             .arg(seed).arg(run).arg(failure->what, describe(steps))));
+                             .arg(seed)
+                             .arg(run)
+                             .arg(failure->what, describe(steps))));
     }
 }
 

@@ -99,7 +99,10 @@ DialogSeen runDialog(forms::OpenDialog& dialog)
         for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
             const int needed = sidebar->sizeHintForIndex(sidebar->model()->index(row, 0)).width();
             if (needed > sidebar->viewport()->width())
-                seen.clipped << QStringLiteral("%1 (%2 > %3)").arg(seen.sidebarText[row]).arg(needed).arg(sidebar->viewport()->width());
+                seen.clipped << QStringLiteral("%1 (%2 > %3)")
+                                    .arg(seen.sidebarText[row])
+                                    .arg(needed)
+                                    .arg(sidebar->viewport()->width());
         }
         // Qt names a place after its folder again whenever its file system
         // model reports a change; the label must come back each time.
@@ -157,10 +160,10 @@ void OpenDialogPlacesTest::patterns_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("the form's filter") << "Darkomen|darkomen.*" << QStringList{"darkomen.*"};
-    QTest::newRow("several pairs and lists") << "A|a.*; b.*|B|c.*" << QStringList{"a.*", "b.*", "c.*"};
-    QTest::newRow("empty") << "" << QStringList{};
-    QTest::newRow("a description alone") << "Darkomen" << QStringList{};
+    QTest::newRow("the form's filter") << "Darkomen|darkomen.*" << QStringList {"darkomen.*"};
+    QTest::newRow("several pairs and lists") << "A|a.*; b.*|B|c.*" << QStringList {"a.*", "b.*", "c.*"};
+    QTest::newRow("empty") << "" << QStringList {};
+    QTest::newRow("a description alone") << "Darkomen" << QStringList {};
 }
 
 void OpenDialogPlacesTest::patterns()
@@ -186,10 +189,10 @@ void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
     // The usual places first, then the save folders, most recent first.
     QVERIFY(seen.sidebar.size() >= 2);
     const QList<QUrl> saves = seen.sidebar.mid(seen.sidebar.size() - 2);
-    QCOMPARE(saves, (QList<QUrl>{QUrl::fromLocalFile(folderOf(newer)), QUrl::fromLocalFile(folderOf(older))}));
+    QCOMPARE(saves, (QList<QUrl> {QUrl::fromLocalFile(folderOf(newer)), QUrl::fromLocalFile(folderOf(older))}));
     QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(home.home())));
-    const QStringList labels{QStringLiteral("Steam (Proton): Program Files/Dark Omen"),
-                             QStringLiteral("Wine: GOG Games/Dark Omen/SAVEGAME")};
+    const QStringList labels {QStringLiteral("Steam (Proton): Program Files/Dark Omen"),
+                              QStringLiteral("Wine: GOG Games/Dark Omen/SAVEGAME")};
     QCOMPARE(seen.sidebarText.mid(seen.sidebarText.size() - 2), labels);
     QCOMPARE(seen.sidebarTextAfterRename.mid(seen.sidebarTextAfterRename.size() - 2), labels);
     QVERIFY2(seen.clipped.isEmpty(), qPrintable(seen.clipped.join(u',')));
@@ -286,7 +289,9 @@ void OpenDialogPlacesTest::atMostEightPlacesNewestFirst()
     SavesHome home;
     QStringList folders;
     for (int n = 1; n <= 11; ++n)
-        folders.prepend(folderOf(home.save(QStringLiteral(".local/share/bottles/bottles/B%1/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV").arg(n), n)));
+        folders.prepend(folderOf(home.save(
+            QStringLiteral(".local/share/bottles/bottles/B%1/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV").arg(n),
+            n)));
     forms::OpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     searched(dialog);

@@ -39,16 +39,18 @@ void StartupTest::showingTheWindowLoadsNoImageDecoder()
     // (decoded here, now that nothing above depends on it). A pixmap keeps
     // its pixels premultiplied, so both sides are compared that way.
     const QIcon icon = form.windowIcon();
-    QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}}));
+    QCOMPARE(icon.availableSizes(), (QList<QSize> {{16, 16}, {24, 24}, {32, 32}, {48, 48}}));
     const struct {
         int size;
         const char* file;
-    } drawings[] = {{16, "icons/hoardwright-16.png"}, {24, "icons/hoardwright-24.png"},
-                    {32, "MAINICON.png"}, {48, "icons/hoardwright-48.png"}};
+    } drawings[] = {{16, "icons/hoardwright-16.png"},
+                    {24, "icons/hoardwright-24.png"},
+                    {32, "MAINICON.png"},
+                    {48, "icons/hoardwright-48.png"}};
     for (const auto& d : drawings) {
         const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
-        const QImage drawn = QImage(QStringLiteral(HOARDWRIGHT_RESOURCES "/") + QLatin1String(d.file))
-                                 .convertToFormat(premultiplied);
+        const QImage drawn =
+            QImage(QStringLiteral(HOARDWRIGHT_RESOURCES "/") + QLatin1String(d.file)).convertToFormat(premultiplied);
         const QImage shown = icon.pixmap(d.size, d.size).toImage().convertToFormat(premultiplied);
         QCOMPARE(shown.size(), drawn.size());
         for (int y = 0; y < d.size; ++y)

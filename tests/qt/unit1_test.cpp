@@ -196,8 +196,8 @@ void Unit1Test::tabOrderCycles()
     TForm1 form;
     showAndActivate(form);
     auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
-    const QList<QWidget*> order{child<QWidget>(form, "Button2"), child<QWidget>(form, "Button3"), field->editor(),
-                                child<QWidget>(form, "Button1")};
+    const QList<QWidget*> order {child<QWidget>(form, "Button2"), child<QWidget>(form, "Button3"), field->editor(),
+                                 child<QWidget>(form, "Button1")};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -211,10 +211,14 @@ void Unit1Test::arrowKeysOnAButtonMoveTheFocus_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("down goes to the next") << int(Qt::Key_Down) << "Button1" << "Button2";
-    QTest::newRow("right goes to the next") << int(Qt::Key_Right) << "Button2" << "Button3";
-    QTest::newRow("up goes to the previous") << int(Qt::Key_Up) << "Button2" << "Button1";
-    QTest::newRow("left goes to the previous") << int(Qt::Key_Left) << "Button3" << "Button2";
+    QTest::newRow("down goes to the next") << int(Qt::Key_Down) << "Button1"
+                                           << "Button2";
+    QTest::newRow("right goes to the next") << int(Qt::Key_Right) << "Button2"
+                                            << "Button3";
+    QTest::newRow("up goes to the previous") << int(Qt::Key_Up) << "Button2"
+                                             << "Button1";
+    QTest::newRow("left goes to the previous") << int(Qt::Key_Left) << "Button3"
+                                               << "Button2";
 }
 
 void Unit1Test::arrowKeysOnAButtonMoveTheFocus()
@@ -321,11 +325,16 @@ void Unit1Test::everyRoadToFixWritesWhatTheFieldShowsAndConfirms_data()
     // screen reader's press and a click made by a program leave the focus
     // in the field, so Fix must apply the leave rule itself.
     for (const char* road : {"mouse click", "screen reader press", "programmatic click"}) {
-        QTest::addRow("%s, plain", road) << road << "1000" << "1000" << 1000;
-        QTest::addRow("%s, above max", road) << road << "99999" << "65535" << 65535;
-        QTest::addRow("%s, negative", road) << road << "-5" << "0" << 0;
-        QTest::addRow("%s, not a number", road) << road << "12ab" << "0" << 0;
-        QTest::addRow("%s, leading zeros stay", road) << road << "007" << "007" << 7;
+        QTest::addRow("%s, plain", road) << road << "1000"
+                                         << "1000" << 1000;
+        QTest::addRow("%s, above max", road) << road << "99999"
+                                             << "65535" << 65535;
+        QTest::addRow("%s, negative", road) << road << "-5"
+                                            << "0" << 0;
+        QTest::addRow("%s, not a number", road) << road << "12ab"
+                                                << "0" << 0;
+        QTest::addRow("%s, leading zeros stay", road) << road << "007"
+                                                      << "007" << 7;
     }
 }
 
@@ -544,16 +553,26 @@ void Unit1Test::everyControlTellsAScreenReaderWhatItIs_data()
     QTest::addColumn<QString>("path");  // object names from the form down
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
-    QTest::newRow("Fix") << "Button1" << "Fix" << int(QAccessible::Button);
-    QTest::newRow("Exit") << "Button2" << "Exit" << int(QAccessible::Button);
-    QTest::newRow("Choose File") << "Button3" << "Choose File" << int(QAccessible::Button);
-    QTest::newRow("window") << "" << "Hoardwright" << int(QAccessible::Window);
-    QTest::newRow("gold field") << "CSpinEdit1" << "Gold amount" << int(QAccessible::SpinBox);
-    QTest::newRow("gold amount text") << "CSpinEdit1/Editor" << "Gold amount" << int(QAccessible::EditableText);
-    QTest::newRow("gold up arrow") << "CSpinEdit1/UpArrow" << "Increase" << int(QAccessible::Button);
-    QTest::newRow("gold down arrow") << "CSpinEdit1/DownArrow" << "Decrease" << int(QAccessible::Button);
-    QTest::newRow("current file") << "Label5" << "None" << int(QAccessible::StaticText);
-    QTest::newRow("gold label") << "Label3" << "Gold:" << int(QAccessible::StaticText);
+    QTest::newRow("Fix") << "Button1"
+                         << "Fix" << int(QAccessible::Button);
+    QTest::newRow("Exit") << "Button2"
+                          << "Exit" << int(QAccessible::Button);
+    QTest::newRow("Choose File") << "Button3"
+                                 << "Choose File" << int(QAccessible::Button);
+    QTest::newRow("window") << ""
+                            << "Hoardwright" << int(QAccessible::Window);
+    QTest::newRow("gold field") << "CSpinEdit1"
+                                << "Gold amount" << int(QAccessible::SpinBox);
+    QTest::newRow("gold amount text") << "CSpinEdit1/Editor"
+                                      << "Gold amount" << int(QAccessible::EditableText);
+    QTest::newRow("gold up arrow") << "CSpinEdit1/UpArrow"
+                                   << "Increase" << int(QAccessible::Button);
+    QTest::newRow("gold down arrow") << "CSpinEdit1/DownArrow"
+                                     << "Decrease" << int(QAccessible::Button);
+    QTest::newRow("current file") << "Label5"
+                                  << "None" << int(QAccessible::StaticText);
+    QTest::newRow("gold label") << "Label3"
+                                << "Gold:" << int(QAccessible::StaticText);
 }
 
 void Unit1Test::everyControlTellsAScreenReaderWhatItIs()

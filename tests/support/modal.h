@@ -59,10 +59,12 @@ inline QMessageBox* recordBox(QWidget* w, BoxSeen& seen)
 
 inline void recordNextBox(BoxSeen& seen, int pollMs = 10)
 {
-    onNextModal([&seen](QWidget* w) {
-        if (QMessageBox* box = recordBox(w, seen))
-            box->accept();
-    }, 0, pollMs);
+    onNextModal(
+        [&seen](QWidget* w) {
+            if (QMessageBox* box = recordBox(w, seen))
+                box->accept();
+        },
+        0, pollMs);
 }
 
 }  // namespace hoardwright::testing

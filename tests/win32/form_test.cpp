@@ -108,8 +108,7 @@ protected:
         Application = nullptr;
         Form1 = nullptr;
         MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {}
     }
 
     // Runs the program's loop for a while; false once the loop would end.
@@ -123,8 +122,7 @@ protected:
                     quitCode = static_cast<int>(m.wParam);
                     return false;
                 }
-                if (form && IsWindow(form->handle())
-                    && (form->preTranslate(m) || IsDialogMessageW(form->handle(), &m)))
+                if (form && IsWindow(form->handle()) && (form->preTranslate(m) || IsDialogMessageW(form->handle(), &m)))
                     continue;
                 TranslateMessage(&m);
                 DispatchMessageW(&m);
@@ -243,10 +241,14 @@ TEST_F(FormTest, ControlsSitAtTheirStoredPlaces)
     // Labels size themselves to their text: only their left and top are
     // stored.
     const Place places[] = {
-        {IDC_BUTTON1, {200, 144, 275, 169}, L"Fix"},       {IDC_BUTTON2, {296, 144, 371, 169}, L"Exit"},
-        {IDC_BUTTON3, {32, 96, 107, 121}, L"Choose File"}, {IDC_CSPINEDIT1, {32, 144, 113, 166}, L"0"},
-        {IDC_LABEL5, {32, 72, -1, -1}, L"None"},           {IDC_LABEL1, {88, 8, -1, -1}, L"Hoardwright"},
-        {IDC_LABEL2, {32, 56, -1, -1}, L"Current File:"},  {IDC_LABEL3, {32, 128, -1, -1}, L"Gold:"},
+        {IDC_BUTTON1, {200, 144, 275, 169}, L"Fix"},
+        {IDC_BUTTON2, {296, 144, 371, 169}, L"Exit"},
+        {IDC_BUTTON3, {32, 96, 107, 121}, L"Choose File"},
+        {IDC_CSPINEDIT1, {32, 144, 113, 166}, L"0"},
+        {IDC_LABEL5, {32, 72, -1, -1}, L"None"},
+        {IDC_LABEL1, {88, 8, -1, -1}, L"Hoardwright"},
+        {IDC_LABEL2, {32, 56, -1, -1}, L"Current File:"},
+        {IDC_LABEL3, {32, 128, -1, -1}, L"Gold:"},
         {IDC_LABEL4, {8, 168, -1, -1}, L"" HOARDWRIGHT_FOOTER},
     };
     for (const Place& p : places) {
@@ -410,14 +412,15 @@ TEST_P(LeaveRule, AppliesWhenTheFocusMovesToAnotherControl)
     EXPECT_EQ(fieldText(), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LeaveRule,
-    ::testing::Values(LeaveCase {"above_the_maximum", L"70000", L"65535"}, LeaveCase {"negative", L"-5", L"0"},
-                      LeaveCase {"not_a_number", L"12a", L"0"}, LeaveCase {"empty", L"", L"0"},
-                      LeaveCase {"leading_zeros_stay", L"007", L"007"}, LeaveCase {"hex_stays", L"$10", L"$10"},
-                      LeaveCase {"leading_spaces_stay", L"  12", L"  12"},
-                      LeaveCase {"huge_hex_is_negative", L"$FFFFFFFF", L"0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, LeaveRule,
+                         ::testing::Values(LeaveCase {"above_the_maximum", L"70000", L"65535"},
+                                           LeaveCase {"negative", L"-5", L"0"},
+                                           LeaveCase {"not_a_number", L"12a", L"0"}, LeaveCase {"empty", L"", L"0"},
+                                           LeaveCase {"leading_zeros_stay", L"007", L"007"},
+                                           LeaveCase {"hex_stays", L"$10", L"$10"},
+                                           LeaveCase {"leading_spaces_stay", L"  12", L"  12"},
+                                           LeaveCase {"huge_hex_is_negative", L"$FFFFFFFF", L"0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormTest, LeavingTheWindowIsNotLeavingTheField)
 {
@@ -621,8 +624,8 @@ TEST_F(VirtualStoreTest, WithoutACopyTheChosenFileIsWritten)
 
 TEST_F(VirtualStoreTest, ARefusalUnderProgramFilesPointsToVirtualStore)
 {
-    const std::wstring text = fixFailureMessage({savegame::PatchError::AccessDenied, ERROR_ACCESS_DENIED},
-                                                original.wstring());
+    const std::wstring text =
+        fixFailureMessage({savegame::PatchError::AccessDenied, ERROR_ACCESS_DENIED}, original.wstring());
     EXPECT_NE(text.find(L"denied"), std::wstring::npos) << utf8(text);
     EXPECT_NE(text.find(L"VirtualStore"), std::wstring::npos) << utf8(text);
     EXPECT_NE(text.find(copy.wstring()), std::wstring::npos) << utf8(text);
@@ -727,8 +730,7 @@ class BrokenForm : public TForm {
 public:
     explicit BrokenForm(const wchar_t* layout)
         : TForm(layout)
-    {
-    }
+    {}
 
 protected:
     void onClick(int) override {}
@@ -786,7 +788,8 @@ TEST(Forms, TheFaceAddsWindowsWordsToTheCoresRules)
               path + L" could not be opened (unknown error). Nothing was changed.");
 
     EXPECT_EQ(applicationTitle(L"C:\\Program Files\\Hoardwright\\HOARDWRIGHT.EXE"), L"Hoardwright");
-    EXPECT_EQ(applicationTitle(L"Z:\\a.b\\A\u00c9\u00d6\u0394.exe"), L"A\u00e9\u00f6\u03b4") << "lowered as Windows does";
+    EXPECT_EQ(applicationTitle(L"Z:\\a.b\\A\u00c9\u00d6\u0394.exe"), L"A\u00e9\u00f6\u03b4")
+        << "lowered as Windows does";
     EXPECT_EQ(errorBoxText(L"Caf\u00e9"), L"Caf\u00e9.");
     EXPECT_EQ(errorBoxText(L"Wait!"), L"Wait!");
     EXPECT_EQ(TOpenDialog::systemFilter(L"Darkomen|darkomen.*"), std::wstring(L"Darkomen\0darkomen.*\0\0", 21));

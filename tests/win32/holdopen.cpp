@@ -33,8 +33,7 @@ int wmain(int argc, wchar_t** argv)
     char buffer[64];
     DWORD got = 0;
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    }
+    while (ReadFile(in, buffer, sizeof buffer, &got, nullptr) && got > 0) {}
     CloseHandle(file);
     return 0;
 }

@@ -28,14 +28,22 @@ enum class Call { Look, Open, Type, Info, Seek, Write, Flush, Close };
 const char* callName(Call c)
 {
     switch (c) {
-    case Call::Look: return "GetFileAttributesExW";
-    case Call::Open: return "CreateFileW";
-    case Call::Type: return "GetFileType";
-    case Call::Info: return "GetFileInformationByHandle";
-    case Call::Seek: return "SetFilePointerEx";
-    case Call::Write: return "WriteFile";
-    case Call::Flush: return "FlushFileBuffers";
-    case Call::Close: return "CloseHandle";
+    case Call::Look:
+        return "GetFileAttributesExW";
+    case Call::Open:
+        return "CreateFileW";
+    case Call::Type:
+        return "GetFileType";
+    case Call::Info:
+        return "GetFileInformationByHandle";
+    case Call::Seek:
+        return "SetFilePointerEx";
+    case Call::Write:
+        return "WriteFile";
+    case Call::Flush:
+        return "FlushFileBuffers";
+    case Call::Close:
+        return "CloseHandle";
     }
     return "?";
 }
@@ -182,18 +190,18 @@ TEST_P(SingleFault, HasTheExpectedOutcome)
 INSTANTIATE_TEST_SUITE_P(
     Calls, SingleFault,
     ::testing::Values(
-        FaultCase{"look_not_found", Call::Look, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
-        FaultCase{"look_folder_not_found", Call::Look, ERROR_PATH_NOT_FOUND, PatchError::NotFound, false},
-        FaultCase{"open_sharing_violation", Call::Open, ERROR_SHARING_VIOLATION, PatchError::InUse, false},
-        FaultCase{"open_lock_violation", Call::Open, ERROR_LOCK_VIOLATION, PatchError::InUse, false},
-        FaultCase{"open_access_denied", Call::Open, ERROR_ACCESS_DENIED, PatchError::AccessDenied, false},
-        FaultCase{"open_write_protected_disk", Call::Open, ERROR_WRITE_PROTECT, PatchError::ReadOnly, false},
-        FaultCase{"open_gone_meanwhile", Call::Open, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
-        FaultCase{"open_drive_not_ready", Call::Open, ERROR_NOT_READY, PatchError::OpenFailed, false},
-        FaultCase{"seek_fails", Call::Seek, ERROR_IO_DEVICE, PatchError::WriteFailed, false},
-        FaultCase{"disk_full_on_write", Call::Write, ERROR_DISK_FULL, PatchError::WriteFailed, false},
-        FaultCase{"flush_fails", Call::Flush, ERROR_IO_DEVICE, PatchError::SyncFailed, true},
-        FaultCase{"close_fails", Call::Close, ERROR_NETNAME_DELETED, PatchError::CloseFailed, true}),
+        FaultCase {"look_not_found", Call::Look, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
+        FaultCase {"look_folder_not_found", Call::Look, ERROR_PATH_NOT_FOUND, PatchError::NotFound, false},
+        FaultCase {"open_sharing_violation", Call::Open, ERROR_SHARING_VIOLATION, PatchError::InUse, false},
+        FaultCase {"open_lock_violation", Call::Open, ERROR_LOCK_VIOLATION, PatchError::InUse, false},
+        FaultCase {"open_access_denied", Call::Open, ERROR_ACCESS_DENIED, PatchError::AccessDenied, false},
+        FaultCase {"open_write_protected_disk", Call::Open, ERROR_WRITE_PROTECT, PatchError::ReadOnly, false},
+        FaultCase {"open_gone_meanwhile", Call::Open, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
+        FaultCase {"open_drive_not_ready", Call::Open, ERROR_NOT_READY, PatchError::OpenFailed, false},
+        FaultCase {"seek_fails", Call::Seek, ERROR_IO_DEVICE, PatchError::WriteFailed, false},
+        FaultCase {"disk_full_on_write", Call::Write, ERROR_DISK_FULL, PatchError::WriteFailed, false},
+        FaultCase {"flush_fails", Call::Flush, ERROR_IO_DEVICE, PatchError::SyncFailed, true},
+        FaultCase {"close_fails", Call::Close, ERROR_NETNAME_DELETED, PatchError::CloseFailed, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PatchFaults, ShortWritesAreCompleted)

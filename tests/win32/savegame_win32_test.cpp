@@ -43,19 +43,15 @@ TEST(Patch, WidePathsOfEveryKind)
 class PipeServer {
 public:
     explicit PipeServer(const std::wstring& name)
-        : pipe_(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0,
-                                 nullptr))
-    {
-    }
+        : pipe_(
+            CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr))
+    {}
     ~PipeServer()
     {
         if (pipe_ != INVALID_HANDLE_VALUE)
             CloseHandle(pipe_);
     }
-    bool clientConnected() const
-    {
-        return !ConnectNamedPipe(pipe_, nullptr) && GetLastError() == ERROR_PIPE_CONNECTED;
-    }
+    bool clientConnected() const { return !ConnectNamedPipe(pipe_, nullptr) && GetLastError() == ERROR_PIPE_CONNECTED; }
 
 private:
     HANDLE pipe_;
@@ -102,18 +98,18 @@ TEST_P(PatchRefusals, ReportsWhyAndChangesNothing)
     EXPECT_EQ(readFile(save), patternBytes(1024));
 }
 
-
-INSTANTIATE_TEST_SUITE_P(
-    Situations, PatchRefusals,
-    ::testing::Values(
-        RefusalCase{"nul", PatchError::NotRegularFile, [](const ScratchDir&) { return std::wstring(L"NUL"); }},
-        RefusalCase{"con", PatchError::NotRegularFile, [](const ScratchDir&) { return std::wstring(L"con"); }},
-        RefusalCase{"com1", PatchError::NotRegularFile, [](const ScratchDir&) { return std::wstring(L"COM1"); }},
-        RefusalCase{"device_name_in_a_folder", PatchError::NotRegularFile,
-                    [](const ScratchDir& d) { return (d / L"nul.sav").wstring(); }},
-        RefusalCase{"device_namespace", PatchError::NotRegularFile,
-                    [](const ScratchDir&) { return std::wstring(L"\\\\.\\NUL"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Situations, PatchRefusals,
+                         ::testing::Values(RefusalCase {"nul", PatchError::NotRegularFile,
+                                                        [](const ScratchDir&) { return std::wstring(L"NUL"); }},
+                                           RefusalCase {"con", PatchError::NotRegularFile,
+                                                        [](const ScratchDir&) { return std::wstring(L"con"); }},
+                                           RefusalCase {"com1", PatchError::NotRegularFile,
+                                                        [](const ScratchDir&) { return std::wstring(L"COM1"); }},
+                                           RefusalCase {"device_name_in_a_folder", PatchError::NotRegularFile,
+                                                        [](const ScratchDir& d) { return (d / L"nul.sav").wstring(); }},
+                                           RefusalCase {"device_namespace", PatchError::NotRegularFile,
+                                                        [](const ScratchDir&) { return std::wstring(L"\\\\.\\NUL"); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Patch, NeverConnectsToAPipe)
 {
@@ -191,11 +187,10 @@ TEST_P(PatchWhileHeld, RefusesAFileAnotherProgramHasOpen)
 // Reading while keeping writers out (the game), reading while sharing
 // everything (a viewer or a backup tool: only an open that shares nothing
 // is kept out), and writing.
-INSTANTIATE_TEST_SUITE_P(Holders, PatchWhileHeld, ::testing::Values(L"read", L"peek", L"write"),
-                         [](const auto& info) {
-                             const std::wstring mode = info.param;
-                             return std::string(mode.begin(), mode.end());
-                         });
+INSTANTIATE_TEST_SUITE_P(Holders, PatchWhileHeld, ::testing::Values(L"read", L"peek", L"write"), [](const auto& info) {
+    const std::wstring mode = info.param;
+    return std::string(mode.begin(), mode.end());
+});
 
 struct DeviceNameCase {
     const wchar_t* path;

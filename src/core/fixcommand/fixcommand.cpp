@@ -24,7 +24,8 @@ std::string failureMessage(const savegame::PatchResult& result, std::string_view
         return path + " is read-only." + unchanged;
     case PatchError::AccessDenied:
         if (!accessHint.empty())
-            return "You are not allowed to change " + path + " (" + reason + "). " + std::string(accessHint) + unchanged;
+            return "You are not allowed to change " + path + " (" + reason + "). " + std::string(accessHint)
+                   + unchanged;
         return "You are not allowed to change " + path + " (" + reason + ")." + unchanged;
     case PatchError::InUse:
         return path + " is in use by another program. Close the game and try again." + unchanged;

@@ -42,7 +42,7 @@ std::optional<std::int32_t> parseDecimal(std::string_view digits, bool negative)
     if (digits.empty())
         return std::nullopt;
     // The magnitude may reach 2^31 for the most negative number.
-    const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+    const std::int64_t limit = negative ? std::int64_t {1} << 31 : (std::int64_t {1} << 31) - 1;
     std::int64_t magnitude = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9')

@@ -62,7 +62,7 @@ SpinRules::Step SpinRules::step(std::string_view text, int direction) const
 {
     if (readOnly)
         return {true, std::nullopt};
-    const std::int64_t delta = direction >= 0 ? std::int64_t{increment} : -std::int64_t{increment};
+    const std::int64_t delta = direction >= 0 ? std::int64_t {increment} : -std::int64_t {increment};
     std::string shown = formatValue(stepValue(read(text).value, delta, minValue, maxValue));
     if (shown == text)
         return {};

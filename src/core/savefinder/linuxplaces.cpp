@@ -71,7 +71,7 @@ public:
         struct stat st {};
         if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
-        return FileFacts{S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size), timeOf(st.st_mtim)};
+        return FileFacts {S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size), timeOf(st.st_mtim)};
     }
 
     std::optional<std::string> resolve(const std::string& path) override
@@ -227,9 +227,8 @@ void addNamedPrefix(Discovery& d, const Home& h, const std::string& path, const 
     const std::string expanded = h.expand(path);
     if (!isAbsolute(expanded))
         return;
-    d.addSource({"prefix " + expanded, [=](Discovery& d) {
-                     addPrefix(d, expanded, launcher + " (" + baseName(expanded) + ")", rank);
-                 }});
+    d.addSource({"prefix " + expanded,
+                 [=](Discovery& d) { addPrefix(d, expanded, launcher + " (" + baseName(expanded) + ")", rank); }});
 }
 
 // A folder of games that save beside themselves: each game's folder is
@@ -283,7 +282,8 @@ void steamInstall(Discovery& d, const std::string& install)
     if (!root)
         return;
     addSteamLibrary(d, *root);
-    for (const std::string& path : steamLibraryPaths(d.lister().readSettings(join(*root, "steamapps/libraryfolders.vdf"))))
+    for (const std::string& path :
+         steamLibraryPaths(d.lister().readSettings(join(*root, "steamapps/libraryfolders.vdf"))))
         addSteamLibrary(d, path);
 }
 
@@ -313,8 +313,8 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                            if (isAbsolute(h.winePrefix)) {
                                const auto prefix = d.lister().resolve(h.winePrefix);
                                if (prefix)
-                                   addPrefix(d, *prefix, prefix == dotWine ? "Wine" : "Wine (" + baseName(*prefix) + ")",
-                                             wine);
+                                   addPrefix(d, *prefix,
+                                             prefix == dotWine ? "Wine" : "Wine (" + baseName(*prefix) + ")", wine);
                            }
                            if (dotWine)
                                addPrefix(d, *dotWine, "Wine", wine);
@@ -336,56 +336,57 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
         sources.push_back({"steam", [install](Discovery& d) { steamInstall(d, install); }});
     }
 
-    sources.push_back({"lutris", [h](Discovery& d) {
-                           const std::string flatpak = join(h.home, ".var/app/net.lutris.Lutris");
-                           for (const std::string& dir : {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
-                                                          join(flatpak, "config/lutris/games"),
-                                                          join(flatpak, "data/lutris/games")}) {
-                               for (const std::string& file : childFiles(d.lister(), dir, ".yml")) {
-                                   for (const std::string& prefix : lutrisPrefixes(d.lister().readSettings(join(dir, file))))
-                                       addNamedPrefix(d, h, prefix, "Lutris", lutris);
-                               }
-                           }
-                           addPrefixesIn(d, join(h.home, "Games"), "Lutris", lutris, false);
-                       }});
+    sources.push_back(
+        {"lutris", [h](Discovery& d) {
+             const std::string flatpak = join(h.home, ".var/app/net.lutris.Lutris");
+             for (const std::string& dir : {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
+                                            join(flatpak, "config/lutris/games"), join(flatpak, "data/lutris/games")}) {
+                 for (const std::string& file : childFiles(d.lister(), dir, ".yml")) {
+                     for (const std::string& prefix : lutrisPrefixes(d.lister().readSettings(join(dir, file))))
+                         addNamedPrefix(d, h, prefix, "Lutris", lutris);
+                 }
+             }
+             addPrefixesIn(d, join(h.home, "Games"), "Lutris", lutris, false);
+         }});
 
-    sources.push_back({"heroic", [h](Discovery& d) {
-                           const std::string games = join(h.home, "Games/Heroic");
-                           addPrefixesIn(d, join(games, "Prefixes"), "Heroic", heroic, true);
-                           // Heroic installs GOG games here, and such a game
-                           // saves beside itself.
-                           addGamesFolder(d, games, "Heroic", heroic, {"Prefixes"});
-                           for (const std::string& dir :
-                                {join(h.configHome, "heroic"),
-                                 join(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
-                               const std::string settings = d.lister().readSettings(join(dir, "config.json"));
-                               for (const std::string& prefix : jsonStrings(settings, "winePrefix"))
-                                   addNamedPrefix(d, h, prefix, "Heroic", heroic);
-                               for (const std::string& folder : jsonStrings(settings, "defaultWinePrefix"))
-                                   addPrefixesIn(d, h.expand(folder), "Heroic", heroic, true);
-                               for (const std::string& folder : jsonStrings(settings, "defaultInstallPath"))
-                                   addGamesFolder(d, h.expand(folder), "Heroic", heroic, {"Prefixes"});
-                               // A game installed at a path of the player's choosing.
-                               for (const std::string& folder :
-                                    jsonStrings(d.lister().readSettings(join(dir, "gog_store/installed.json")), "install_path"))
-                                   addGame(d, h.expand(folder), "Heroic", heroic);
-                               const std::string perGame = join(dir, "GamesConfig");
-                               for (const std::string& file : childFiles(d.lister(), perGame, ".json")) {
-                                   for (const std::string& prefix :
-                                        jsonStrings(d.lister().readSettings(join(perGame, file)), "winePrefix"))
-                                       addNamedPrefix(d, h, prefix, "Heroic", heroic);
-                               }
-                           }
-                       }});
+    sources.push_back(
+        {"heroic", [h](Discovery& d) {
+             const std::string games = join(h.home, "Games/Heroic");
+             addPrefixesIn(d, join(games, "Prefixes"), "Heroic", heroic, true);
+             // Heroic installs GOG games here, and such a game
+             // saves beside itself.
+             addGamesFolder(d, games, "Heroic", heroic, {"Prefixes"});
+             for (const std::string& dir :
+                  {join(h.configHome, "heroic"), join(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
+                 const std::string settings = d.lister().readSettings(join(dir, "config.json"));
+                 for (const std::string& prefix : jsonStrings(settings, "winePrefix"))
+                     addNamedPrefix(d, h, prefix, "Heroic", heroic);
+                 for (const std::string& folder : jsonStrings(settings, "defaultWinePrefix"))
+                     addPrefixesIn(d, h.expand(folder), "Heroic", heroic, true);
+                 for (const std::string& folder : jsonStrings(settings, "defaultInstallPath"))
+                     addGamesFolder(d, h.expand(folder), "Heroic", heroic, {"Prefixes"});
+                 // A game installed at a path of the player's choosing.
+                 for (const std::string& folder :
+                      jsonStrings(d.lister().readSettings(join(dir, "gog_store/installed.json")), "install_path"))
+                     addGame(d, h.expand(folder), "Heroic", heroic);
+                 const std::string perGame = join(dir, "GamesConfig");
+                 for (const std::string& file : childFiles(d.lister(), perGame, ".json")) {
+                     for (const std::string& prefix :
+                          jsonStrings(d.lister().readSettings(join(perGame, file)), "winePrefix"))
+                         addNamedPrefix(d, h, prefix, "Heroic", heroic);
+                 }
+             }
+         }});
 
     sources.push_back({"bottles", [h](Discovery& d) {
                            addPrefixesIn(d, join(h.dataHome, "bottles/bottles"), "Bottles", bottles, false);
-                           addPrefixesIn(d, join(h.home, ".var/app/com.usebottles.bottles/data/bottles/bottles"), "Bottles",
-                                         bottles, false);
+                           addPrefixesIn(d, join(h.home, ".var/app/com.usebottles.bottles/data/bottles/bottles"),
+                                         "Bottles", bottles, false);
                        }});
     sources.push_back({"playonlinux", [h](Discovery& d) {
                            addPrefixesIn(d, join(h.home, ".PlayOnLinux/wineprefix"), "PlayOnLinux", playOnLinux, false);
-                           addPrefixesIn(d, join(h.home, ".var/app/com.playonlinux.PlayOnLinux4/.PlayOnLinux/wineprefix"),
+                           addPrefixesIn(d,
+                                         join(h.home, ".var/app/com.playonlinux.PlayOnLinux4/.PlayOnLinux/wineprefix"),
                                          "PlayOnLinux", playOnLinux, false);
                        }});
     sources.push_back({"crossover", [h](Discovery& d) {

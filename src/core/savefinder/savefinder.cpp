@@ -78,9 +78,9 @@ bool globMatch(std::string_view pattern, std::string_view name)
 // Kinds of file a game ships beside its saves and that can carry the
 // game's name: never a save, whatever the name says.
 constexpr std::string_view kNotSaves[] = {
-    "exe", "dll", "com", "bat", "cmd", "pif", "scr", "msi", "sys", "drv", "ocx", "cpl", "ico", "cur", "lnk",
-    "url", "txt", "pdf", "htm", "html", "ini", "cfg", "log", "hlp", "chm", "doc", "rtf", "reg", "inf", "cab",
-    "bmp", "png", "jpg", "jpeg", "gif", "wav", "mp3", "ogg", "avi", "mpg", "ttf", "fon", "desktop", "sh"};
+    "exe", "dll", "com", "bat",  "cmd",  "pif", "scr", "msi", "sys", "drv", "ocx", "cpl", "ico",     "cur", "lnk",
+    "url", "txt", "pdf", "htm",  "html", "ini", "cfg", "log", "hlp", "chm", "doc", "rtf", "reg",     "inf", "cab",
+    "bmp", "png", "jpg", "jpeg", "gif",  "wav", "mp3", "ogg", "avi", "mpg", "ttf", "fon", "desktop", "sh"};
 
 std::string extensionOf(std::string_view name)
 {
@@ -116,8 +116,9 @@ std::string Lister::join(const std::string& folder, std::string_view name) const
 
 bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
 {
-    return !name.empty()
-        && std::any_of(patterns.begin(), patterns.end(), [name](const std::string& p) { return globMatch(p, name); });
+    return !name.empty() && std::any_of(patterns.begin(), patterns.end(), [name](const std::string& p) {
+        return globMatch(p, name);
+    });
 }
 
 bool isSaveName(std::string_view name, const std::vector<std::string>& patterns)
@@ -145,8 +146,8 @@ std::string shortPath(std::string_view relative, char separator)
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (start <= relative.size()) {
-        std::size_t end = relative.find_first_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"),
-                                                 start);
+        std::size_t end =
+            relative.find_first_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"), start);
         if (end == std::string_view::npos)
             end = relative.size();
         const std::string_view part = relative.substr(start, end - start);
@@ -205,7 +206,7 @@ struct Search::State {
         bool gone = false;
     };
     struct FoundFolder {
-        FileTime newest{};
+        FileTime newest {};
         std::string folder;
         std::string base;
         std::string launcher;
@@ -240,13 +241,13 @@ struct Search::State {
     // (but to start), so a click never waits for a background thread.
     mutable threads::Monitor monitor;
     bool started = false;
-    std::atomic<bool> startedFlag{false};
-    std::atomic<bool> stopped{false};
-    std::atomic<bool> boundReached{false};
-    std::atomic<bool> finished{false};
-    SteadyClock::time_point startedAt{};
-    std::atomic<std::int64_t> firstSaveAfter{-1};  // nanoseconds since the start
-    std::atomic<std::size_t> entries{0};
+    std::atomic<bool> startedFlag {false};
+    std::atomic<bool> stopped {false};
+    std::atomic<bool> boundReached {false};
+    std::atomic<bool> finished {false};
+    SteadyClock::time_point startedAt {};
+    std::atomic<std::int64_t> firstSaveAfter {-1};  // nanoseconds since the start
+    std::atomic<std::size_t> entries {0};
     std::uint64_t order = 0;
     std::vector<Group> groups;
     std::map<std::string, std::size_t> groupIndex;
@@ -280,7 +281,7 @@ struct Search::State {
         task.order = order++;
         auto& q = groups[group].queue;
         q.push_back(std::move(task));
-        std::push_heap(q.begin(), q.end(), TaskAfter{});
+        std::push_heap(q.begin(), q.end(), TaskAfter {});
     }
 
     void addPlace(Place place, std::size_t group)
@@ -290,7 +291,8 @@ struct Search::State {
         task.folder = place.folder;
         task.place = index;
         const std::size_t slash = place.folder.find_last_of("/\\");
-        task.tier = looksLikeTheGame(slash == std::string::npos ? place.folder : place.folder.substr(slash + 1)) ? 0 : 2;
+        task.tier =
+            looksLikeTheGame(slash == std::string::npos ? place.folder : place.folder.substr(slash + 1)) ? 0 : 2;
         places.push_back(std::move(place));
         push(group, std::move(task));
     }
@@ -314,7 +316,7 @@ struct Search::State {
         if (!best)
             return std::nullopt;
         Group& group = groups[*best];
-        std::pop_heap(group.queue.begin(), group.queue.end(), TaskAfter{});
+        std::pop_heap(group.queue.begin(), group.queue.end(), TaskAfter {});
         Task task = std::move(group.queue.back());
         group.queue.pop_back();
         group.busy = true;
@@ -344,7 +346,6 @@ struct Search::State {
         if (!boundReached && (entries >= options.bounds.entries || at - startedAt >= options.bounds.time))
             boundReached = true;
     }
-
 };
 
 namespace {
@@ -364,7 +365,10 @@ struct Outcome {
 
 class RunningSource : public Discovery {
 public:
-    RunningSource(State& state, Outcome& outcome) : state_(state), outcome_(outcome) {}
+    RunningSource(State& state, Outcome& outcome)
+        : state_(state)
+        , outcome_(outcome)
+    {}
     Lister& lister() override { return *state_.lister; }
     void addPlace(Place place) override { outcome_.places.push_back(std::move(place)); }
     void addSource(SourceEntry source) override { outcome_.sources.push_back(std::move(source)); }
@@ -409,7 +413,8 @@ void walk(State& state, const State::Task& task, const Place& place, Outcome& ou
         } else if (e.kind == EntryKind::file && (!top || place.savesAtTop)
                    && isSaveName(e.name, state.options.patterns)) {
             const auto facts = state.lister->facts(task.folder, e.name);
-            if (facts && isSave(e.name, *facts, state.options.patterns) && (!out.newest || facts->modified > *out.newest))
+            if (facts && isSave(e.name, *facts, state.options.patterns)
+                && (!out.newest || facts->modified > *out.newest))
                 out.newest = facts->modified;
         }
     }
@@ -435,7 +440,7 @@ void merge(State& state, std::size_t group, const State::Task& task, Outcome& ou
     // same home ends alike, whichever thread got there first.
     const Place& place = state.places[task.place];
     const std::hash<std::string> hash;
-    const State::Seen now{place.rank, place.base.size(), hash(place.base), hash(task.folder)};
+    const State::Seen now {place.rank, place.base.size(), hash(place.base), hash(task.folder)};
     const auto [it, first] = state.seen.try_emplace(out.id, now);
     if (!first) {
         if (!now.before(it->second))
@@ -446,8 +451,9 @@ void merge(State& state, std::size_t group, const State::Task& task, Outcome& ou
         state.push(group, std::move(child));
     if (out.newest) {
         if (state.firstSaveAfter < 0)
-            state.firstSaveAfter = std::chrono::duration_cast<std::chrono::nanoseconds>(state.now() - state.startedAt).count();
-        State::FoundFolder folder{*out.newest, task.folder, place.base, place.launcher};
+            state.firstSaveAfter =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(state.now() - state.startedAt).count();
+        State::FoundFolder folder {*out.newest, task.folder, place.base, place.launcher};
         threads::Locked hold(state.foundLock);
         state.found[out.id] = std::move(folder);
     } else if (!first) {
@@ -607,8 +613,9 @@ bool Search::waitUntilFinished(std::chrono::milliseconds timeout) const
         const auto left = until - SteadyClock::now();
         if (left <= SteadyClock::duration::zero())
             return false;
-        state.monitor.waitFor(std::min(std::chrono::duration_cast<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1),
-                                       std::chrono::milliseconds(50)));
+        state.monitor.waitFor(
+            std::min(std::chrono::duration_cast<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1),
+                     std::chrono::milliseconds(50)));
     }
     return true;
 }
@@ -632,7 +639,8 @@ Snapshot Search::snapshot() const
                 relative = f.folder.substr(f.base.size() + 1);
             else if (const std::size_t cut = f.folder.find_last_of("/\\"); cut != std::string::npos)
                 relative = f.folder.substr(cut + 1);
-            out.folders.push_back({f.folder, f.launcher + ": " + shortPath(relative, state.lister->separator()), f.newest});
+            out.folders.push_back(
+                {f.folder, f.launcher + ": " + shortPath(relative, state.lister->separator()), f.newest});
         }
     }
     std::sort(out.folders.begin(), out.folders.end(), [](const SaveFolder& a, const SaveFolder& b) {

@@ -46,7 +46,7 @@ struct FolderId {
 struct FileFacts {
     bool regular = false;  // a plain file, not a link, folder or device
     std::uint64_t size = 0;
-    FileTime modified{};
+    FileTime modified {};
 };
 
 // How a platform reaches its file system. Every call may block for as long
@@ -130,9 +130,9 @@ public:
 // How far one search may go. Generous: it runs in the background at low
 // priority and the dialog never waits for it.
 struct Bounds {
-    std::chrono::milliseconds time{60'000};
+    std::chrono::milliseconds time {60'000};
     std::size_t entries = 750'000;  // folder entries and settings files
-    int depth = 7;                   // folder levels below a place
+    int depth = 7;                  // folder levels below a place
 };
 
 struct Options {
@@ -143,7 +143,7 @@ struct Options {
     // stuck in a call for longer than stalledAfter.
     int threads = 3;
     int maxThreads = 12;
-    std::chrono::milliseconds stalledAfter{1500};
+    std::chrono::milliseconds stalledAfter {1500};
     // Lower the search threads' CPU and I/O priority (off in some tests).
     bool background = true;
 };
@@ -152,14 +152,14 @@ struct SaveFolder {
     std::string folder;
     // "Heroic: Dark Omen/SAVEGAME", "Steam (Proton): GOG Games/Dark Omen/SAVEGAME".
     std::string label;
-    FileTime newest{};  // the newest save's modification time
+    FileTime newest {};  // the newest save's modification time
 };
 
 struct Snapshot {
     std::vector<SaveFolder> folders;  // newest first, each folder once
     std::size_t entriesRead = 0;
-    bool finished = false;       // nothing left to read, or only stalled folders
-    bool boundReached = false;   // stopped by time or entries
+    bool finished = false;                                // nothing left to read, or only stalled folders
+    bool boundReached = false;                            // stopped by time or entries
     std::optional<SteadyClock::duration> firstSaveAfter;  // since start
 };
 

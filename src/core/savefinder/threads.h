@@ -32,7 +32,11 @@ private:
 
 class Locked {
 public:
-    explicit Locked(Monitor& m) : m_(m) { m_.lock(); }
+    explicit Locked(Monitor& m)
+        : m_(m)
+    {
+        m_.lock();
+    }
     ~Locked() { m_.unlock(); }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;

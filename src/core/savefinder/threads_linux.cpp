@@ -16,7 +16,9 @@ struct Monitor::Impl {
     std::condition_variable condition;
 };
 
-Monitor::Monitor() : impl_(std::make_unique<Impl>()) {}
+Monitor::Monitor()
+    : impl_(std::make_unique<Impl>())
+{}
 Monitor::~Monitor() = default;
 
 void Monitor::lock()

@@ -9,7 +9,9 @@ struct Monitor::Impl {
     CONDITION_VARIABLE condition = CONDITION_VARIABLE_INIT;
 };
 
-Monitor::Monitor() : impl_(std::make_unique<Impl>()) {}
+Monitor::Monitor()
+    : impl_(std::make_unique<Impl>())
+{}
 Monitor::~Monitor() = default;
 
 void Monitor::lock()

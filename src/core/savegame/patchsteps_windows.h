@@ -195,15 +195,15 @@ PatchResult patchGoldWith(const std::wstring& path, std::int32_t amount)
         return {detail::openError(err), static_cast<int>(err)};
     }
     if (!(look.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        const PatchError kind
-            = detail::classify(look.dwFileAttributes, detail::fileSize(look.nFileSizeHigh, look.nFileSizeLow));
+        const PatchError kind =
+            detail::classify(look.dwFileAttributes, detail::fileSize(look.nFileSizeHigh, look.nFileSizeLow));
         if (kind != PatchError::None)
             return {kind, 0};
     }
 
     // Write access only, shared with nobody, never created or truncated.
-    const HANDLE file = Calls::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        Calls::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
         return {detail::openError(err), static_cast<int>(err)};

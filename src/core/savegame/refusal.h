@@ -11,7 +11,7 @@ namespace hoardwright::savegame {
 struct FileFacts {
     bool regularFile = false;  // not a folder, device, pipe or socket
     std::uint64_t size = 0;
-    bool readOnly = false;     // no write permission bit, or the read-only attribute
+    bool readOnly = false;  // no write permission bit, or the read-only attribute
 };
 
 // Which refusal the facts call for, in the one order both systems keep:

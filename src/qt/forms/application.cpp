@@ -15,8 +15,7 @@ QString applicationTitle(const QString& programPath)
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
-{
-}
+{}
 
 Application::~Application()
 {

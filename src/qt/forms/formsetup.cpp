@@ -121,8 +121,8 @@ void scaleForm(QWidget* form, int measured, int designed)
 
 QPoint centredPosition(const QRect& screen, const QSize& window)
 {
-    const Point at = centredPosition(Rect{screen.x(), screen.y(), screen.width(), screen.height()},
-                                     Size{window.width(), window.height()});
+    const Point at = centredPosition(Rect {screen.x(), screen.y(), screen.width(), screen.height()},
+                                     Size {window.width(), window.height()});
     return {at.x, at.y};
 }
 

@@ -85,8 +85,7 @@ public:
     explicit SpinEditor(TCSpinEdit* owner)
         : QLineEdit(owner)
         , owner_(owner)
-    {
-    }
+    {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override

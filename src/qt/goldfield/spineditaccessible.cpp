@@ -13,8 +13,7 @@ class SpinEditAccessible : public QAccessibleWidget, public QAccessibleValueInte
 public:
     explicit SpinEditAccessible(TCSpinEdit* field)
         : QAccessibleWidget(field, QAccessible::SpinBox)
-    {
-    }
+    {}
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -38,10 +37,7 @@ public:
     QVariant minimumValue() const override { return field()->minValue(); }
     QVariant minimumStepSize() const override { return field()->increment(); }
 
-    QStringList actionNames() const override
-    {
-        return {increaseAction(), decreaseAction(), setFocusAction()};
-    }
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction(), setFocusAction()}; }
 
     void doAction(const QString& action) override
     {

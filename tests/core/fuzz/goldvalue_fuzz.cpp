@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto model = fuzzing::modelParse(text);
     if (real != model) {
         std::fprintf(stderr, "parser and model differ on \"%s\": %s vs %s\n", text.c_str(),
-                     real ? std::to_string(*real).c_str() : "invalid", model ? std::to_string(*model).c_str() : "invalid");
+                     real ? std::to_string(*real).c_str() : "invalid",
+                     model ? std::to_string(*model).c_str() : "invalid");
         std::abort();
     }
     const auto shown = goldfield::leaveText(text, 0, 65535);
