@@ -52,6 +52,11 @@ wait_window() {  # name -> window id
 shot() { import -window root "$shots/$1.png"; }
 
 cd "$work"
+# In the sanitizer build, LeakSanitizer stops every thread at exit to look
+# for leaks, and waits on each search thread held in the share's kernel call
+# in turn: the program would then end only long after Exit. The leak check
+# is left to the other tests here; every other check stays on.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
 win=$(wait_window '^Hoardwright$' || true)
