@@ -8,7 +8,7 @@ set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 
-# shellcheck source=../support/e2e.sh
+# shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
 start_xvfb
 export HOME="$work/home"

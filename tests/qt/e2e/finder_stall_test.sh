@@ -12,7 +12,7 @@ set -euo pipefail
 program=$(realpath "$1")
 shots=$2
 mkdir -p "$shots"
-# shellcheck source=../support/e2e.sh
+# shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
 slowfs="$(cd "$(dirname "$0")/../../support" && pwd)/slowfs.py"
 

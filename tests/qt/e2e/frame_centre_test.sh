@@ -8,7 +8,7 @@ set -euo pipefail
 program=$1
 shots=$2
 mkdir -p "$shots"
-# shellcheck source=../support/e2e.sh
+# shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
 start_xvfb
 export HOME="$work/home"

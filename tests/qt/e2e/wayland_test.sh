@@ -13,7 +13,7 @@ probe=$2
 desktop=$3
 shots=$4
 mkdir -p "$shots"
-# shellcheck source=../support/e2e.sh
+# shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
 
 export XDG_RUNTIME_DIR="$work/runtime"
