@@ -23,7 +23,7 @@
 
 namespace {
 
-using hoardwright::forms::OpenDialog;
+using hoardwright::TOpenDialog;
 
 const QString kFilter = QStringLiteral("Darkomen|darkomen.*");
 
@@ -61,7 +61,7 @@ void bareDialog(QWidget* owner)
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setOption(QFileDialog::ReadOnly, true);
     dialog.setWindowModality(Qt::ApplicationModal);
-    const QStringList filters = OpenDialog::nameFilters(kFilter);
+    const QStringList filters = TOpenDialog::nameFilters(kFilter);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     dialog.exec();
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         qputenv("HOME", home.toLocal8Bit());
         QWidget owner;
         owner.resize(400, 200);
-        auto* openDialog = new OpenDialog(&owner);
+        auto* openDialog = new TOpenDialog(&owner);
         openDialog->setFilter(kFilter);
         owner.show();
         if (!QTest::qWaitForWindowExposed(&owner))
@@ -108,11 +108,11 @@ int main(int argc, char** argv)
         std::vector<double> ours, bare;
         for (int r = 0; r < runs; ++r) {
             if (r % 2) {
-                ours.push_back(clickToDialog([&] { openDialog->execute(&owner); }));
+                ours.push_back(clickToDialog([&] { openDialog->Execute(&owner); }));
                 bare.push_back(clickToDialog([&] { bareDialog(&owner); }));
             } else {
                 bare.push_back(clickToDialog([&] { bareDialog(&owner); }));
-                ours.push_back(clickToDialog([&] { openDialog->execute(&owner); }));
+                ours.push_back(clickToDialog([&] { openDialog->Execute(&owner); }));
             }
         }
         const double o = median(ours), b = median(bare);

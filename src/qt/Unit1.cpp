@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace hoardwright {
+namespace hoardwright::qt {
 
 namespace {
 
@@ -34,7 +34,7 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
-    , OpenDialog1(new forms::OpenDialog(this))
+    , OpenDialog1(new TOpenDialog(this))
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
@@ -50,11 +50,11 @@ TForm1::TForm1(QWidget* parent)
     ui->CSpinEdit1->editor()->setAccessibleName(ui->CSpinEdit1->accessibleName());
     setWindowIcon(applicationIcon());
 
-    connect(ui->Button1, &QPushButton::clicked, this, forms::guarded([this] { Button1Click(); }));
-    connect(ui->Button2, &QPushButton::clicked, this, forms::guarded([this] { Button2Click(); }));
-    connect(ui->Button3, &QPushButton::clicked, this, forms::guarded([this] { Button3Click(); }));
+    connect(ui->Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
+    connect(ui->Button2, &QPushButton::clicked, this, guarded([this] { Button2Click(); }));
+    connect(ui->Button3, &QPushButton::clicked, this, guarded([this] { Button3Click(); }));
 
-    forms::prepareForm(this);
+    prepareForm(this);
     ui->Button1->setFocus();
 }
 
@@ -68,19 +68,19 @@ void TForm1::Button2Click()
 void TForm1::Button1Click()
 {
     ui->CSpinEdit1->applyLeaveRule();
-    const int amount = ui->CSpinEdit1->value();
+    const int amount = ui->CSpinEdit1->Value();
     const QString path = OpenDialog1->fileName();
     const auto result = savegame::patchGold(QFile::encodeName(path).toStdString(), amount);
     if (result)
-        forms::showMessageBox(this, text(fixcommand::kFixedText), text(fixcommand::kFixedCaption));
+        showMessageBox(this, text(fixcommand::kFixedText), text(fixcommand::kFixedCaption));
     else
-        forms::showErrorBox(this, text(fixcommand::kNotFixedCaption), fixFailureMessage(result, path));
+        showErrorBox(this, text(fixcommand::kNotFixedCaption), fixFailureMessage(result, path));
 }
 
 void TForm1::Button3Click()
 {
-    OpenDialog1->execute(this);
-    forms::setLabelCaption(ui->Label5, forms::literalCaption(OpenDialog1->fileName()));
+    OpenDialog1->Execute(this);
+    setLabelCaption(ui->Label5, literalCaption(OpenDialog1->fileName()));
 }
 
 QIcon applicationIcon()
@@ -106,4 +106,4 @@ QString fixFailureMessage(const savegame::PatchResult& result, const QString& pa
     return text(fixcommand::failureMessage(result, path.toStdString(), description ? description : ""));
 }
 
-}  // namespace hoardwright
+}  // namespace hoardwright::qt

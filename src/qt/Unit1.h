@@ -12,11 +12,9 @@ namespace Ui {
 class TForm1;
 }
 
-namespace hoardwright {
+namespace hoardwright::qt {
 
-namespace forms {
-class OpenDialog;
-}
+class TOpenDialog;
 
 // The main window: made from its stored layout (Unit1.ui), with the three
 // commands behind its buttons. The handlers only read the controls, call
@@ -27,7 +25,7 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    forms::OpenDialog* OpenDialog1;
+    TOpenDialog* OpenDialog1;
 
 public slots:
     void Button2Click();  // Exit
@@ -47,4 +45,4 @@ QIcon applicationIcon();
 // What the player is told when "Fix" could not write the gold.
 QString fixFailureMessage(const savegame::PatchResult& result, const QString& path);
 
-}  // namespace hoardwright
+}  // namespace hoardwright::qt

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace hoardwright {
+namespace hoardwright::qt {
 
 // One size of the window icon as plain pixels (0xAARRGGBB, row by row),
 // made from the icon's PNG files when the program is built.
@@ -14,4 +14,4 @@ struct IconPixels {
 extern const IconPixels kIconPixels[];
 extern const int kIconPixelsCount;
 
-}  // namespace hoardwright
+}  // namespace hoardwright::qt

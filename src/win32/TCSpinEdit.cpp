@@ -355,7 +355,7 @@ LRESULT TCSpinEdit::onKillFocus(UINT message, WPARAM wParam, LPARAM lParam)
     const auto to = reinterpret_cast<HWND>(wParam);
     const HWND root = GetAncestor(edit_, GA_ROOT);
     if (to && to != root && to != up_ && to != down_ && GetAncestor(to, GA_ROOT) == root)
-        leave();
+        applyLeaveRule();
     return result;
 }
 
@@ -430,7 +430,7 @@ void TCSpinEdit::step(int direction)
     showText(stepped.text);
 }
 
-void TCSpinEdit::leave()
+void TCSpinEdit::applyLeaveRule()
 {
     showText(Rules.leave(utf8(text())));
 }

@@ -50,7 +50,7 @@ public:
     // What happens when the focus leaves the field for another control of
     // the window: an invalid text becomes the minimum, a number outside the
     // bounds the nearer bound, anything else stays exactly as typed.
-    void leave();
+    void applyLeaveRule();
 
     // The least height the field's font needs.
     int neededHeight() const;

@@ -54,7 +54,7 @@ void TForm1::Button1Click()
     // A press that does not move the focus (Enter in another control's
     // place, a screen reader, a click sent by a program) must still get the
     // field's leave rule: "70000" is written as 65535, never as 4464.
-    CSpinEdit1->leave();
+    CSpinEdit1->applyLeaveRule();
     const int amount = CSpinEdit1->Value();
     // The copy the game reads, which is not always the file chosen; the
     // label shows the file written.

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 using namespace hoardwright;
+using namespace hoardwright::qt;
 using hoardwright::testing::BoxSeen;
 
 class FormsTest : public QObject {
@@ -36,13 +37,13 @@ private slots:
 // hands its texts over whole and lowers the title as Qt does.
 void FormsTest::errorBoxTextAndTitleFollowTheCoreRules()
 {
-    QCOMPARE(forms::errorBoxText(QString::fromUtf8("Caf\u00e9")), QString::fromUtf8("Caf\u00e9."));
-    QCOMPARE(forms::errorBoxText(QStringLiteral("Oops!")), QStringLiteral("Oops!"));
-    QCOMPARE(forms::applicationTitle(QStringLiteral("/opt/HoardWRIGHT")), QStringLiteral("Hoardwright"));
-    QCOMPARE(forms::applicationTitle(QString::fromUtf8("/x/\u00c9COLE.bin")), QString::fromUtf8("\u00c9cole"));
-    QCOMPARE(forms::applicationTitle(QString::fromUtf8("/x/A\u00c9\u00d6\u0394")),
+    QCOMPARE(qt::errorBoxText(QString::fromUtf8("Caf\u00e9")), QString::fromUtf8("Caf\u00e9."));
+    QCOMPARE(qt::errorBoxText(QStringLiteral("Oops!")), QStringLiteral("Oops!"));
+    QCOMPARE(qt::applicationTitle(QStringLiteral("/opt/HoardWRIGHT")), QStringLiteral("Hoardwright"));
+    QCOMPARE(qt::applicationTitle(QString::fromUtf8("/x/\u00c9COLE.bin")), QString::fromUtf8("\u00c9cole"));
+    QCOMPARE(qt::applicationTitle(QString::fromUtf8("/x/A\u00c9\u00d6\u0394")),
              QString::fromUtf8("A\u00e9\u00f6\u03b4"));
-    QCOMPARE(forms::centredPosition(QRect(1920, 0, 1024, 768), QSize(396, 183)), QPoint(2234, 292));
+    QCOMPARE(qt::centredPosition(QRect(1920, 0, 1024, 768), QSize(396, 183)), QPoint(2234, 292));
 }
 
 void FormsTest::labelShowsItsCaption_data()
@@ -58,9 +59,9 @@ void FormsTest::labelShowsItsCaption_data()
                                       << "Saves & Mods" << false;
     QTest::newRow("html in text shown as typed") << "<b>&x"
                                                  << "<b>x" << true;
-    QTest::newRow("literal path shows as is") << forms::literalCaption("/a&b/c") << "/a&b/c" << false;
+    QTest::newRow("literal path shows as is") << qt::literalCaption("/a&b/c") << "/a&b/c" << false;
     QTest::newRow("runs of spaces kept in a literal path")
-        << forms::literalCaption("/saves/a  &  b   c") << "/saves/a  &  b   c" << false;
+        << qt::literalCaption("/saves/a  &  b   c") << "/saves/a  &  b   c" << false;
     QTest::newRow("runs of spaces kept with an accelerator") << "&a  b   c"
                                                              << "a  b   c" << true;
 }
@@ -72,8 +73,8 @@ void FormsTest::labelShowsItsCaption()
     QFETCH(bool, underlines);
     QWidget form;
     QLabel label(&form);
-    forms::setLabelCaption(&label, caption);
-    QCOMPARE(forms::displayedText(&label), shown);
+    qt::setLabelCaption(&label, caption);
+    QCOMPARE(qt::displayedText(&label), shown);
     QCOMPARE(label.textFormat() == Qt::RichText, underlines);
     if (underlines)
         QVERIFY(label.text().contains(QStringLiteral("<u>")));
@@ -85,17 +86,17 @@ void FormsTest::cutOffCaptionIsWholeInItsToolTip()
     form.resize(396, 183);
     QLabel label(&form);
     label.setGeometry(32, 72, 26, 13);
-    forms::setLabelCaption(&label, QStringLiteral("/short.sav"));
+    qt::setLabelCaption(&label, QStringLiteral("/short.sav"));
     QVERIFY(label.toolTip().isEmpty());
 
     const QString path = QStringLiteral("/home/player/.wine/drive_c/GOG Games/Dark  Omen/SAVEGAME/<&>/darkomen.sav");
-    forms::setLabelCaption(&label, forms::literalCaption(path));
+    qt::setLabelCaption(&label, qt::literalCaption(path));
     QVERIFY(label.geometry().right() >= form.width());
     QTextDocument tip;
     tip.setHtml(label.toolTip());
     QCOMPARE(tip.toPlainText(), path);
 
-    forms::setLabelCaption(&label, QString());
+    qt::setLabelCaption(&label, QString());
     QVERIFY(label.toolTip().isEmpty());
 }
 
@@ -104,12 +105,12 @@ void FormsTest::labelSizesItselfAndKeepsItsLeftEdge()
     QWidget form;
     QLabel label(&form);
     label.setGeometry(32, 72, 26, 13);
-    forms::setLabelCaption(&label, QStringLiteral("/home/player/.wine/drive_c/DarkOmen/darkomen.sav"));
+    qt::setLabelCaption(&label, QStringLiteral("/home/player/.wine/drive_c/DarkOmen/darkomen.sav"));
     QCOMPARE(label.x(), 32);
     QCOMPARE(label.y(), 72);
     QVERIFY2(label.width() > 200, "the label grows to its text on one line");
     QVERIFY(!label.wordWrap());
-    QCOMPARE(forms::labelCaption(&label), QStringLiteral("/home/player/.wine/drive_c/DarkOmen/darkomen.sav"));
+    QCOMPARE(qt::labelCaption(&label), QStringLiteral("/home/player/.wine/drive_c/DarkOmen/darkomen.sav"));
 }
 
 void FormsTest::scaling_data()
@@ -134,12 +135,12 @@ void FormsTest::scaling()
     QPushButton fix(&form);
     fix.setGeometry(200, 144, 75, 25);
     QLabel title(&form);
-    title.setProperty(forms::kPixelHeightProperty, 32);
-    form.setProperty(forms::kPixelHeightProperty, 11);
-    forms::applyLayoutFonts(&form);
+    title.setProperty(qt::kPixelHeightProperty, 32);
+    form.setProperty(qt::kPixelHeightProperty, 11);
+    qt::applyLayoutFonts(&form);
     QCOMPARE(title.font().pixelSize(), 32);
 
-    forms::scaleForm(&form, measured);
+    qt::scaleForm(&form, measured);
 
     QCOMPARE(fix.geometry(), button);
     QCOMPARE(form.size(), client);
@@ -152,15 +153,15 @@ void FormsTest::scaling()
 
 void FormsTest::dialogPlacement()
 {
-    QCOMPARE(forms::OpenDialog::placement(QRect(0, 0, 1024, 768), QSize(600, 420)), QPoint(212, 116));
+    QCOMPARE(TOpenDialog::placement(QRect(0, 0, 1024, 768), QSize(600, 420)), QPoint(212, 116));
 }
 
 void FormsTest::nameFiltersMatchEitherCase()
 {
-    const QStringList filters = forms::OpenDialog::nameFilters(QStringLiteral("Darkomen|darkomen.*"));
+    const QStringList filters = TOpenDialog::nameFilters(QStringLiteral("Darkomen|darkomen.*"));
     QCOMPARE(filters.size(), 1);
     QVERIFY(filters.first().startsWith(QStringLiteral("Darkomen (")));
-    const QString pattern = forms::OpenDialog::caseBlindPattern(QStringLiteral("darkomen.*"));
+    const QString pattern = TOpenDialog::caseBlindPattern(QStringLiteral("darkomen.*"));
     const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(pattern));
     for (const char* name : {"darkomen.sav", "DARKOMEN.SAV", "DarkOmen.001"})
         QVERIFY2(glob.match(QString::fromLatin1(name)).hasMatch(), name);
@@ -172,7 +173,7 @@ namespace {
 
 auto* app()
 {
-    return static_cast<forms::Application*>(qApp);
+    return static_cast<qt::Application*>(qApp);
 }
 
 }  // namespace
@@ -202,7 +203,7 @@ void FormsTest::handlerErrorIsShownAtItsEdge()
         case Thrown::SomethingElse:
             throw 42;
         case Thrown::Abort:
-            throw forms::Abort();
+            throw qt::Abort();
         }
     };
     if (shown.isEmpty()) {
@@ -216,13 +217,13 @@ void FormsTest::handlerErrorIsShownAtItsEdge()
                 modal->close();
             }
         });
-        forms::runHandler(handler);
+        qt::runHandler(handler);
         QVERIFY(!boxShown);
         return;
     }
     BoxSeen seen;
     hoardwright::testing::recordNextBox(seen);
-    forms::runHandler(handler);
+    qt::runHandler(handler);
     QVERIFY(seen.shown);
     QCOMPARE(seen.text, shown);
     QCOMPARE(seen.title, app()->title());
@@ -234,7 +235,7 @@ void FormsTest::clickWhoseHandlerThrowsLeavesTheLoopGoing()
 {
     QWidget window;
     QPushButton button(&window);
-    connect(&button, &QPushButton::clicked, forms::guarded([] { throw std::runtime_error("The save went away"); }));
+    connect(&button, &QPushButton::clicked, qt::guarded([] { throw std::runtime_error("The save went away"); }));
     window.show();
 
     BoxSeen seen;
@@ -254,7 +255,7 @@ void FormsTest::clickWhoseHandlerThrowsLeavesTheLoopGoing()
 
 int main(int argc, char** argv)
 {
-    forms::Application application(argc, argv);
+    qt::Application application(argc, argv);
     application.initialize();
     FormsTest test;
     return QTest::qExec(&test, argc, argv);

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-using hoardwright::goldfield::TCSpinEdit;
+using hoardwright::qt::TCSpinEdit;
 namespace goldfield = hoardwright::goldfield;
 
 namespace {
@@ -131,7 +131,7 @@ void GoldFieldTest::leaveRule()
             QTest::keyClick(w.field->editor(), Qt::Key_Tab);
         QVERIFY(w.button->hasFocus());
         QCOMPARE(w.field->text(), shown);
-        QCOMPARE(w.field->value(), value);
+        QCOMPARE(w.field->Value(), value);
         if (byMouse)
             QTest::mouseRelease(w.button, Qt::LeftButton);
     }
@@ -151,10 +151,10 @@ void GoldFieldTest::readingInvalidTextResetsIt()
     TCSpinEdit field;
     field.setMaxValue(65535);
     field.setText(QStringLiteral("12 "));
-    QCOMPARE(field.value(), 0);
+    QCOMPARE(field.Value(), 0);
     QCOMPARE(field.text(), QStringLiteral("0"));
     field.setText(QStringLiteral("70000"));
-    QCOMPARE(field.value(), 70000);  // reading does not limit
+    QCOMPARE(field.Value(), 70000);  // reading does not limit
     QCOMPARE(field.text(), QStringLiteral("70000"));
     field.setValue(-3);
     QCOMPARE(field.text(), QStringLiteral("0"));
@@ -300,7 +300,7 @@ void GoldFieldTest::typedKeysAreFilteredPasteIsNot()
     w.field->editor()->selectAll();
     QTest::keyClick(w.field->editor(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.field->text(), QStringLiteral("$FF"));
-    QCOMPARE(w.field->value(), 255);
+    QCOMPARE(w.field->Value(), 255);
 }
 
 void GoldFieldTest::readOnlyStepsOnlyBeep()

@@ -21,6 +21,7 @@
 #include <random>
 
 using namespace hoardwright;
+using namespace hoardwright::qt;
 
 namespace {
 
@@ -123,7 +124,7 @@ std::optional<Failure> play(const QList<Step>& steps, const std::filesystem::pat
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form))
         return Failure {QStringLiteral("window never became active")};
-    auto* field = form.findChild<goldfield::TCSpinEdit*>(QStringLiteral("CSpinEdit1"));
+    auto* field = form.findChild<qt::TCSpinEdit*>(QStringLiteral("CSpinEdit1"));
     auto* fix = form.findChild<QPushButton*>(QStringLiteral("Button1"));
     auto* exitButton = form.findChild<QPushButton*>(QStringLiteral("Button2"));
     QLineEdit* edit = field->editor();
@@ -253,7 +254,7 @@ void MonkeyTest::randomPlayersNeverGetAWrongFix()
 
 int main(int argc, char** argv)
 {
-    forms::Application application(argc, argv);
+    qt::Application application(argc, argv);
     application.initialize();
     MonkeyTest test;
     return QTest::qExec(&test, argc, argv);

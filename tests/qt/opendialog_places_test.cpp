@@ -19,6 +19,7 @@
 #include <optional>
 
 using namespace hoardwright;
+using namespace hoardwright::qt;
 using hoardwright::testing::ScratchDir;
 
 namespace {
@@ -80,7 +81,7 @@ QStringList sidebarTexts(QAbstractItemView* sidebar)
     return texts;
 }
 
-DialogSeen runDialog(forms::OpenDialog& dialog)
+DialogSeen runDialog(TOpenDialog& dialog)
 {
     DialogSeen seen;
     hoardwright::testing::onNextModal([&seen](QWidget* w) {
@@ -112,13 +113,13 @@ DialogSeen runDialog(forms::OpenDialog& dialog)
         seen.sidebarTextAfterRename = sidebarTexts(sidebar);
         fileDialog->reject();
     });
-    dialog.execute(nullptr);
+    dialog.Execute(nullptr);
     return seen;
 }
 
 // Starts the background search and waits for its end, as a player who
 // presses Choose File once the window has been up a moment.
-void searched(forms::OpenDialog& dialog)
+void searched(TOpenDialog& dialog)
 {
     dialog.startSaveSearch();
     QTRY_VERIFY_WITH_TIMEOUT(dialog.saveSearchFinished(), 30000);
@@ -170,7 +171,7 @@ void OpenDialogPlacesTest::patterns()
 {
     QFETCH(QString, filter);
     QFETCH(QStringList, expected);
-    QCOMPARE(forms::OpenDialog::patterns(filter), expected);
+    QCOMPARE(TOpenDialog::patterns(filter), expected);
 }
 
 void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
@@ -178,7 +179,7 @@ void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
     SavesHome home;
     const QString older = home.save(kWineSave, 1);
     const QString newer = home.save(kProtonSave, 5);
-    forms::OpenDialog dialog;
+    TOpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     searched(dialog);
     const DialogSeen seen = runDialog(dialog);
@@ -205,7 +206,7 @@ void OpenDialogPlacesTest::startsAtTheChosenFile()
     SavesHome home;
     const QString older = home.save(kWineSave, 1);
     const QString newer = home.save(kProtonSave, 5);
-    forms::OpenDialog dialog;
+    TOpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     dialog.setFileName(older);
     searched(dialog);
@@ -231,7 +232,7 @@ void OpenDialogPlacesTest::withoutSavesOpensAsBefore()
         usualPlaces = plain.sidebarUrls();
         usualDirectory = plain.directory().absolutePath();
     }
-    forms::OpenDialog dialog;
+    TOpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     searched(dialog);
     const DialogSeen seen = runDialog(dialog);
@@ -246,7 +247,7 @@ void OpenDialogPlacesTest::savePlacesAreNotKeptInQtSettings()
 {
     SavesHome home;
     const QString newer = home.save(kProtonSave, 5);
-    forms::OpenDialog dialog;
+    TOpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     searched(dialog);
     const DialogSeen first = runDialog(dialog);
@@ -266,7 +267,7 @@ void OpenDialogPlacesTest::playersOwnBookmarkIsKept()
     home.save(kProtonSave, 5);
     const QString bookmark = home.home() + QStringLiteral("/Bookmarked");
     QDir().mkpath(bookmark);
-    forms::OpenDialog dialog;
+    TOpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     hoardwright::testing::onNextModal([&bookmark](QWidget* w) {
         auto* fileDialog = qobject_cast<QFileDialog*>(w);
@@ -275,7 +276,7 @@ void OpenDialogPlacesTest::playersOwnBookmarkIsKept()
         fileDialog->setSidebarUrls(fileDialog->sidebarUrls() << QUrl::fromLocalFile(bookmark));
         fileDialog->reject();
     });
-    dialog.execute(nullptr);
+    dialog.Execute(nullptr);
 
     QFileDialog later;
     QVERIFY(later.sidebarUrls().contains(QUrl::fromLocalFile(bookmark)));
@@ -292,7 +293,7 @@ void OpenDialogPlacesTest::atMostEightPlacesNewestFirst()
         folders.prepend(folderOf(home.save(
             QStringLiteral(".local/share/bottles/bottles/B%1/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV").arg(n),
             n)));
-    forms::OpenDialog dialog;
+    TOpenDialog dialog;
     dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     searched(dialog);
     const DialogSeen seen = runDialog(dialog);
@@ -317,7 +318,7 @@ void OpenDialogPlacesTest::searchStartsOnceTheOwnerIsPainted()
     SavesHome home;
     home.save(kWineSave, 1);
     QWidget owner;
-    auto* dialog = new forms::OpenDialog(&owner);
+    auto* dialog = new TOpenDialog(&owner);
     dialog->setFilter(QStringLiteral("Darkomen|darkomen.*"));
     QTest::qWait(100);
     QVERIFY(!dialog->saveSearchFinished());

@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace hoardwright;
+using namespace hoardwright::qt;
 
 class StartupTest : public QObject {
     Q_OBJECT

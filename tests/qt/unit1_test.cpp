@@ -17,6 +17,7 @@
 #include <QTest>
 
 using namespace hoardwright;
+using namespace hoardwright::qt;
 using hoardwright::testing::BoxSeen;
 using hoardwright::testing::ScratchDir;
 
@@ -60,7 +61,7 @@ struct FormWithSave {
     ScratchDir dir;
     QString save;
     TForm1 form;
-    goldfield::TCSpinEdit* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    qt::TCSpinEdit* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
 };
 
 std::vector<std::uint8_t> bytesOf(const QString& path)
@@ -138,7 +139,7 @@ void Unit1Test::controlsSitWhereTheLayoutPutsThem()
         QCOMPARE(button->text(), caption);
     if (auto* label = qobject_cast<QLabel*>(w)) {
         if (!caption.isEmpty())
-            QCOMPARE(forms::labelCaption(label), caption);
+            QCOMPARE(qt::labelCaption(label), caption);
         QVERIFY2(!label->text().isEmpty(), "every label shows something");
         QCOMPARE(label->size(), label->sizeHint());
         QCOMPARE(label->focusPolicy(), Qt::NoFocus);
@@ -175,7 +176,7 @@ void Unit1Test::fontsComeFromTheLayout()
 void Unit1Test::fieldGetsTheLayoutSettings()
 {
     TForm1 form;
-    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    auto* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
     QCOMPARE(field->minValue(), 0);
     QCOMPARE(field->maxValue(), 65535);
     QCOMPARE(field->increment(), 1000);
@@ -195,7 +196,7 @@ void Unit1Test::tabOrderCycles()
 {
     TForm1 form;
     showAndActivate(form);
-    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    auto* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
     const QList<QWidget*> order {child<QWidget>(form, "Button2"), child<QWidget>(form, "Button3"), field->editor(),
                                  child<QWidget>(form, "Button1")};
     for (QWidget* next : order) {
@@ -270,7 +271,7 @@ void Unit1Test::escapeAndEnterInTheFieldDoNothing()
     for (const char* name : {"Button1", "Button2", "Button3"})
         spies << new QSignalSpy(child<QPushButton>(form, name), &QPushButton::clicked);
     QTest::keyClick(child<QWidget>(form, "Button1"), Qt::Key_Escape);
-    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    auto* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
     field->editor()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(field->editor(), Qt::Key_Return);
     QTest::keyClick(field->editor(), Qt::Key_Escape);
@@ -285,7 +286,7 @@ void Unit1Test::fieldLeavesBeforeTheClick()
 {
     TForm1 form;
     showAndActivate(form);
-    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    auto* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
     auto* fix = child<QPushButton>(form, "Button1");
     field->editor()->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(field->editor(), QStringLiteral("70000"));
@@ -347,7 +348,7 @@ void Unit1Test::everyRoadToFixWritesWhatTheFieldShowsAndConfirms()
     FormWithSave w(4000);
     TForm1& form = w.form;
     const QString& save = w.save;
-    goldfield::TCSpinEdit* field = w.field;
+    qt::TCSpinEdit* field = w.field;
     field->editor()->setFocus(Qt::TabFocusReason);
     field->editor()->selectAll();
     // Typed, as a player does; letters are refused as they are typed, so a
@@ -438,7 +439,7 @@ void answerFileDialog(const QString& path, QString* openedWith = nullptr, QStrin
 
 QString labelText(TForm1& form)
 {
-    return forms::labelCaption(child<QLabel>(form, "Label5"));
+    return qt::labelCaption(child<QLabel>(form, "Label5"));
 }
 
 }  // namespace
@@ -455,7 +456,7 @@ void Unit1Test::chooseFileShowsThePathAndReopensThere()
     answerFileDialog(save, nullptr, &filters);
     QTest::mouseClick(choose, Qt::LeftButton);
     QCOMPARE(form.OpenDialog1->fileName(), save);
-    QCOMPARE(labelText(form), forms::literalCaption(save));
+    QCOMPARE(labelText(form), qt::literalCaption(save));
     QCOMPARE(filters.size(), 1);
     QVERIFY(filters.first().startsWith(QStringLiteral("Darkomen")));
 
@@ -500,9 +501,9 @@ void Unit1Test::cancellingKeepsTheEarlierFile()
     QTest::mouseClick(choose, Qt::LeftButton);
     answerFileDialog(QString());
     QTest::mouseClick(choose, Qt::LeftButton);
-    QCOMPARE(labelText(form), forms::literalCaption(first));
+    QCOMPARE(labelText(form), qt::literalCaption(first));
 
-    child<goldfield::TCSpinEdit>(form, "CSpinEdit1")->setValue(1000);
+    child<qt::TCSpinEdit>(form, "CSpinEdit1")->setValue(1000);
     BoxSeen seen;
     hoardwright::testing::recordNextBox(seen);
     QTest::mouseClick(child<QPushButton>(form, "Button1"), Qt::LeftButton);
@@ -529,7 +530,7 @@ void Unit1Test::typedMissingNameIsShownButNotCreated()
     showAndActivate(form);
     answerFileDialog(missing);
     QTest::mouseClick(child<QPushButton>(form, "Button3"), Qt::LeftButton);
-    QCOMPARE(labelText(form), forms::literalCaption(missing));
+    QCOMPARE(labelText(form), qt::literalCaption(missing));
 
     BoxSeen seen;
     hoardwright::testing::recordNextBox(seen);
@@ -596,7 +597,7 @@ void Unit1Test::goldFieldIsASpinButton()
 {
     TForm1 form;
     showAndActivate(form);
-    auto* field = child<goldfield::TCSpinEdit>(form, "CSpinEdit1");
+    auto* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
     QVERIFY(iface);
     QAccessibleValueInterface* value = iface->valueInterface();
@@ -640,7 +641,7 @@ void Unit1Test::pathLabelIsReadAsThePath()
 
 int main(int argc, char** argv)
 {
-    forms::Application application(argc, argv);
+    qt::Application application(argc, argv);
     application.initialize();
     Unit1Test test;
     return QTest::qExec(&test, argc, argv);

@@ -6,12 +6,12 @@
 
 int main(int argc, char* argv[])
 {
-    hoardwright::forms::Application application(argc, argv);
+    hoardwright::qt::Application application(argc, argv);
     // Lets the desktop match the window to its installed entry and icon.
     application.setDesktopFileName(QStringLiteral(HOARDWRIGHT_APP_ID));
     try {
         application.initialize();
-        application.createForm(hoardwright::Form1);
+        application.createForm(hoardwright::qt::Form1);
         application.run();
     } catch (const std::exception& e) {
         application.showException(e);

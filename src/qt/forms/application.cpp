@@ -3,7 +3,7 @@
 #include "boxes.h"
 #include "core/forms/formrules.h"
 
-namespace hoardwright::forms {
+namespace hoardwright::qt {
 
 QString applicationTitle(const QString& programPath)
 {
@@ -83,4 +83,4 @@ void showCurrentException() noexcept
         showErrorBox(nullptr, applicationTitle(QCoreApplication::applicationFilePath()), message);
 }
 
-}  // namespace hoardwright::forms
+}  // namespace hoardwright::qt

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace hoardwright::forms {
+namespace hoardwright::qt {
 
 // Thrown to leave an event handler quietly: the loop goes on and no box is
 // shown.
@@ -87,4 +87,4 @@ auto guarded(Handler handler)
     return [handler = std::move(handler)]() mutable { runHandler(handler); };
 }
 
-}  // namespace hoardwright::forms
+}  // namespace hoardwright::qt

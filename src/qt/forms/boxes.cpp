@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 
-namespace hoardwright::forms {
+namespace hoardwright::qt {
 
 QString errorBoxText(const QString& message)
 {
@@ -36,4 +36,4 @@ void showMessageBox(QWidget* owner, const QString& text, const QString& caption)
     showBox(owner, QMessageBox::NoIcon, caption, text);
 }
 
-}  // namespace hoardwright::forms
+}  // namespace hoardwright::qt

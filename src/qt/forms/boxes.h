@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace hoardwright::forms {
+namespace hoardwright::qt {
 
 // An error text as the error box shows it (the core's rule).
 QString errorBoxText(const QString& message);
@@ -16,4 +16,4 @@ void showErrorBox(QWidget* owner, const QString& caption, const QString& message
 // A modal box with the text, the caption and one OK button, no icon.
 void showMessageBox(QWidget* owner, const QString& text, const QString& caption);
 
-}  // namespace hoardwright::forms
+}  // namespace hoardwright::qt

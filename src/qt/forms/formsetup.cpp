@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace hoardwright::forms {
+namespace hoardwright::qt {
 
 namespace {
 
@@ -107,22 +107,23 @@ void scaleForm(QWidget* form, int measured, int designed)
     for (QWidget* w : controls(form)) {
         if (w->property(kPixelHeightProperty).isValid()) {
             QFont font = w->font();
-            font.setPixelSize(scaled(font.pixelSize(), measured, designed));
+            font.setPixelSize(forms::scaled(font.pixelSize(), measured, designed));
             w->setFont(font);
         }
     }
     for (QWidget* w : controls(form)) {
         const QRect g = w->geometry();
-        w->setGeometry(scaled(g.x(), measured, designed), scaled(g.y(), measured, designed),
-                       scaled(g.width(), measured, designed), scaled(g.height(), measured, designed));
+        w->setGeometry(forms::scaled(g.x(), measured, designed), forms::scaled(g.y(), measured, designed),
+                       forms::scaled(g.width(), measured, designed), forms::scaled(g.height(), measured, designed));
     }
-    form->resize(scaled(form->width(), measured, designed), scaled(form->height(), measured, designed));
+    form->resize(forms::scaled(form->width(), measured, designed), forms::scaled(form->height(), measured, designed));
 }
 
 QPoint centredPosition(const QRect& screen, const QSize& window)
 {
-    const Point at = centredPosition(Rect {screen.x(), screen.y(), screen.width(), screen.height()},
-                                     Size {window.width(), window.height()});
+    const forms::Point at =
+        forms::centredPosition(forms::Rect {screen.x(), screen.y(), screen.width(), screen.height()},
+                               forms::Size {window.width(), window.height()});
     return {at.x, at.y};
 }
 
@@ -314,4 +315,4 @@ void showCutOffCaptionInToolTip(QLabel* label)
     label->setToolTip(cutOff ? Qt::convertFromPlainText(displayedText(label), Qt::WhiteSpacePre) : QString());
 }
 
-}  // namespace hoardwright::forms
+}  // namespace hoardwright::qt

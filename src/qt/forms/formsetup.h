@@ -13,7 +13,7 @@ class QWidget;
 // How a form made from a stored layout is brought to life: the layout was
 // drawn at 96 pixels per inch with fonts given as pixel heights, on a fixed
 // frame, to be centred on the screen.
-namespace hoardwright::forms {
+namespace hoardwright::qt {
 
 // The dynamic property in a stored layout that gives a widget's own font
 // height in pixels (Designer's font element only knows point sizes).
@@ -28,7 +28,7 @@ void applyLayoutFonts(QWidget* form);
 // own fonts given by the layout and the client area by measured / designed.
 // The form's own font stays: its measured height is where the ratio comes
 // from, as on Windows.
-void scaleForm(QWidget* form, int measured, int designed = kDesignTextHeight);
+void scaleForm(QWidget* form, int measured, int designed = forms::kDesignTextHeight);
 
 // Where a window of the given size goes to be centred on the whole screen,
 // never above or left of its top-left corner.
@@ -69,4 +69,4 @@ void showCutOffCaptionInToolTip(QLabel* label);
 // A text that shows exactly as it is when used as a caption.
 QString literalCaption(const QString& text);
 
-}  // namespace hoardwright::forms
+}  // namespace hoardwright::qt

@@ -23,7 +23,7 @@
 
 #include <algorithm>
 
-namespace hoardwright::forms {
+namespace hoardwright::qt {
 
 namespace {
 
@@ -122,7 +122,7 @@ void removeSidebarPlaces(QFileDialog& dialog, const QList<QUrl>& added)
 
 }  // namespace
 
-OpenDialog::OpenDialog(QObject* parent)
+TOpenDialog::TOpenDialog(QObject* parent)
     : QObject(parent)
 {
 #ifdef HOARDWRIGHT_FIND_SAVES
@@ -133,20 +133,20 @@ OpenDialog::OpenDialog(QObject* parent)
 
 // Stops the search without waiting for it: a thread held up by a stalled
 // folder ends on its own, and must not hold up the program's exit.
-OpenDialog::~OpenDialog() = default;
+TOpenDialog::~TOpenDialog() = default;
 
-bool OpenDialog::eventFilter(QObject* watched, QEvent* event)
+bool TOpenDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // The first paint comes once the window is mapped: from then on the
     // search cannot delay the window's appearance.
     if (event->type() == QEvent::Paint && watched == parent()) {
         watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &OpenDialog::startSaveSearch);
+        QTimer::singleShot(0, this, &TOpenDialog::startSaveSearch);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void OpenDialog::startSaveSearch()
+void TOpenDialog::startSaveSearch()
 {
 #ifdef HOARDWRIGHT_FIND_SAVES
     if (search_)
@@ -166,12 +166,12 @@ void OpenDialog::startSaveSearch()
 #endif
 }
 
-bool OpenDialog::saveSearchFinished() const
+bool TOpenDialog::saveSearchFinished() const
 {
     return search_ && search_->snapshot().finished;
 }
 
-QString OpenDialog::caseBlindPattern(const QString& pattern)
+QString TOpenDialog::caseBlindPattern(const QString& pattern)
 {
     QString out;
     for (const QChar c : pattern) {
@@ -185,7 +185,7 @@ QString OpenDialog::caseBlindPattern(const QString& pattern)
     return out;
 }
 
-QStringList OpenDialog::patterns(const QString& filter)
+QStringList TOpenDialog::patterns(const QString& filter)
 {
     QStringList result;
     const QStringList parts = filter.split(u'|');
@@ -196,7 +196,7 @@ QStringList OpenDialog::patterns(const QString& filter)
     return result;
 }
 
-QStringList OpenDialog::nameFilters(const QString& filter)
+QStringList TOpenDialog::nameFilters(const QString& filter)
 {
     QStringList result;
     const QStringList parts = filter.split(u'|');
@@ -209,12 +209,12 @@ QStringList OpenDialog::nameFilters(const QString& filter)
     return result;
 }
 
-QPoint OpenDialog::placement(const QRect& screen, const QSize& dialog)
+QPoint TOpenDialog::placement(const QRect& screen, const QSize& dialog)
 {
     return {centredPosition(screen, dialog).x(), screen.y() + std::max(0, (screen.height() - dialog.height()) / 3)};
 }
 
-bool OpenDialog::execute(QWidget* owner)
+bool TOpenDialog::Execute(QWidget* owner)
 {
     QFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("OpenFileDialog"));
@@ -273,4 +273,4 @@ bool OpenDialog::execute(QWidget* owner)
     return true;
 }
 
-}  // namespace hoardwright::forms
+}  // namespace hoardwright::qt

@@ -15,7 +15,7 @@ namespace hoardwright::savefinder {
 class Search;
 }
 
-namespace hoardwright::forms {
+namespace hoardwright::qt {
 
 // The open-file dialog as a component of a form: it keeps the filter and
 // the last accepted file name between runs, and runs the desktop's own
@@ -27,15 +27,15 @@ namespace hoardwright::forms {
 // first painted; each run uses what it has found by then: until a file has
 // been accepted the dialog opens in the folder of the newest save, and the
 // toolkit's dialog lists the newest few in its side bar.
-class OpenDialog : public QObject {
+class TOpenDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Filter READ filter WRITE setFilter)
     Q_PROPERTY(QString FileName READ fileName WRITE setFileName)
 public:
     // With a widget for parent, the save search starts once that window
     // has been painted for the first time, so it never delays its start-up.
-    explicit OpenDialog(QObject* parent = nullptr);
-    ~OpenDialog() override;
+    explicit TOpenDialog(QObject* parent = nullptr);
+    ~TOpenDialog() override;
 
     // "Description|pattern;pattern|Description|pattern..." pairs.
     QString filter() const { return filter_; }
@@ -47,10 +47,10 @@ public:
 
     // Runs the dialog modally over owner. On OK the chosen path becomes the
     // file name and true is returned; on Cancel the name stays as it was.
-    bool execute(QWidget* owner);
+    bool Execute(QWidget* owner);
 
     // Starts the background search for save folders now, if it has not
-    // started yet (the first execute() starts it too).
+    // started yet (the first Execute() starts it too).
     void startSaveSearch();
     // Whether the search has read all it may, or stopped at its bounds.
     bool saveSearchFinished() const;
@@ -78,4 +78,4 @@ private:
     std::unique_ptr<savefinder::Search> search_;
 };
 
-}  // namespace hoardwright::forms
+}  // namespace hoardwright::qt

@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-namespace hoardwright::goldfield {
+namespace hoardwright::qt {
 
 namespace {
 
@@ -23,7 +23,7 @@ namespace {
 // the window is being built.
 void drawTriangle(QPainter& painter, const QRect& face, bool pointsUp, int shift)
 {
-    const ArrowTriangle triangle = arrowTriangle(face.width());
+    const goldfield::ArrowTriangle triangle = goldfield::arrowTriangle(face.width());
     const int left = face.left() + (face.width() - triangle.width) / 2 + shift;
     const int top = face.top() + (face.height() - triangle.height) / 2 + shift;
     for (int row = 0; row < triangle.height; ++row) {
@@ -46,8 +46,8 @@ public:
         // 400 ms, then every 100 ms while held over the arrow, paused while
         // the mouse is dragged off it, and the click on release on top.
         setAutoRepeat(true);
-        setAutoRepeatDelay(kRepeatDelayMs);
-        setAutoRepeatInterval(kRepeatIntervalMs);
+        setAutoRepeatDelay(goldfield::kRepeatDelayMs);
+        setAutoRepeatInterval(goldfield::kRepeatIntervalMs);
     }
 
 protected:
@@ -71,7 +71,7 @@ private:
 bool refusedWhileTyping(const QString& typed)
 {
     for (const char32_t c : typed.toUcs4())
-        if (typedKey(c) == TypedKey::Refuse)
+        if (goldfield::typedKey(c) == goldfield::TypedKey::Refuse)
             return true;
     return false;
 }
@@ -194,7 +194,7 @@ int TCSpinEdit::currentValue() const
     return rules_.peek(text().toStdString());
 }
 
-int TCSpinEdit::value()
+int TCSpinEdit::Value()
 {
     const auto read = rules_.read(text().toStdString());
     showText(read.reset);
@@ -305,4 +305,4 @@ void TCSpinEdit::changeEvent(QEvent* event)
         fitToFont();
 }
 
-}  // namespace hoardwright::goldfield
+}  // namespace hoardwright::qt

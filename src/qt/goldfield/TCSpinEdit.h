@@ -10,7 +10,7 @@
 class QLineEdit;
 class QAbstractButton;
 
-namespace hoardwright::goldfield {
+namespace hoardwright::qt {
 
 class SpinEditor;
 
@@ -44,8 +44,8 @@ public:
 
     // Read from the text each time. Reading does not limit; an invalid text
     // is replaced by the minimum, which is then what is read.
-    int value();
-    // What value() would read, leaving the text as it is.
+    int Value();
+    // What Value() would read, leaving the text as it is.
     int currentValue() const;
     // Limits the number and shows it as decimal text.
     void setValue(int v);
@@ -94,7 +94,7 @@ private:
     void fitToFont();
     void placeArrows();
 
-    SpinRules rules_;
+    goldfield::SpinRules rules_;
     bool editorEnabled_ = true;
     bool autoSelect_ = true;
 
@@ -103,4 +103,4 @@ private:
     QAbstractButton* down_;
 };
 
-}  // namespace hoardwright::goldfield
+}  // namespace hoardwright::qt

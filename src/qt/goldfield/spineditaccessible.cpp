@@ -5,7 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-namespace hoardwright::goldfield {
+namespace hoardwright::qt {
 
 namespace {
 
@@ -71,4 +71,4 @@ void installSpinEditAccessibility()
     (void)installed;
 }
 
-}  // namespace hoardwright::goldfield
+}  // namespace hoardwright::qt

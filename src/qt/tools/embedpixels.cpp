@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(out, "// Made by embedpixels from the icon's PNG files.\n"
                       "#include \"qt/iconpixels.h\"\n\n"
-                      "namespace hoardwright {\n\n");
+                      "namespace hoardwright::qt {\n\n");
     int count = 0;
     for (int i = 2; i < argc; ++i, ++count) {
         const QImage image = QImage(QString::fromLocal8Bit(argv[i])).convertToFormat(QImage::Format_ARGB32);
@@ -44,6 +44,6 @@ int main(int argc, char** argv)
         const QImage image(QString::fromLocal8Bit(argv[i + 2]));
         std::fprintf(out, "    {%d, pixels%d},\n", image.width(), i);
     }
-    std::fprintf(out, "};\nconst int kIconPixelsCount = %d;\n\n}  // namespace hoardwright\n", count);
+    std::fprintf(out, "};\nconst int kIconPixelsCount = %d;\n\n}  // namespace hoardwright::qt\n", count);
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -12,24 +12,24 @@
 
 int main(int argc, char** argv)
 {
-    hoardwright::forms::Application application(argc, argv);
+    hoardwright::qt::Application application(argc, argv);
     application.setDesktopFileName(QStringLiteral(HOARDWRIGHT_APP_ID));
     application.initialize();
-    application.createForm(hoardwright::Form1);
+    application.createForm(hoardwright::qt::Form1);
     int status = 1;
     QTimer::singleShot(700, [] {
-        QWindow* window = hoardwright::Form1->windowHandle();
+        QWindow* window = hoardwright::qt::Form1->windowHandle();
         window->setWindowStates(window->windowStates() ^ Qt::WindowMaximized);
     });
     // What the player sees next: the window drawn again.
     for (int at = 710; at < 2000; at += 20)
-        QTimer::singleShot(at, [] { hoardwright::Form1->update(); });
+        QTimer::singleShot(at, [] { hoardwright::qt::Form1->update(); });
     QTimer::singleShot(2500, [&] {
-        const QSize size = hoardwright::Form1->size();
+        const QSize size = hoardwright::qt::Form1->size();
         std::printf("after maximise: %dx%d, states %d\n", size.width(), size.height(),
-                    int(hoardwright::Form1->windowHandle()->windowStates()));
-        status = size == QSize(396, 183) && !(hoardwright::Form1->windowState() & Qt::WindowMaximized) ? 0 : 1;
-        hoardwright::Form1->close();
+                    int(hoardwright::qt::Form1->windowHandle()->windowStates()));
+        status = size == QSize(396, 183) && !(hoardwright::qt::Form1->windowState() & Qt::WindowMaximized) ? 0 : 1;
+        hoardwright::qt::Form1->close();
     });
     application.run();
     return status;
