@@ -16,10 +16,10 @@ toolchain=cmake/mingw-w64-i686.cmake
 if [ -f build-windows/CMakeCache.txt ] && ! grep -q "^CMAKE_TOOLCHAIN_FILE.*=.*${toolchain}\$" build-windows/CMakeCache.txt; then
     rm -rf build-windows
 fi
-# Built for size: the program's speed is the system's (a window and one
-# write), and the save finder's code is half as large at -Os.
-cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=$toolchain \
-    -DCMAKE_BUILD_TYPE=MinSizeRel -DHOARDWRIGHT_BUILD_TESTS=$tests >/dev/null
+# The `windows` preset: built for size (the program's speed is the system's,
+# a window and one write, and the save finder's code is half as large at
+# -Os), warnings as errors.
+cmake --preset windows -DHOARDWRIGHT_BUILD_TESTS=$tests >/dev/null
 cmake --build build-windows
 if [ -f build-windows/hoardwright.exe ]; then
     echo "build-windows/hoardwright.exe: $(stat -c %s build-windows/hoardwright.exe) bytes"

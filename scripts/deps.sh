@@ -8,7 +8,7 @@ run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-gtk-platformtheme qt6-wayland f
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
            fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db
            weston at-spi2-core python3-pyatspi dbus-daemon openbox fuse3 python3-fusepy lintian zip unzip git
-           diffoscope-minimal)
+           diffoscope-minimal ccache)
 
 bench_pkgs=("${test_pkgs[@]}" libx11-dev strace bc)
 
@@ -45,6 +45,13 @@ if [ "${1:-}" = windows ] && "$(dirname "$0")/probe-32bit.sh"; then
 else
     [ "${1:-}" = windows ] && echo "32-bit x86 programs cannot run on this machine: 32-bit Wine is not installed;" \
         "the Windows tests run on a 64-bit build of the same code." >&2
+fi
+
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    echo "$0 installs Debian's packages, and this system has no apt. Install the equivalents of:" >&2
+    echo "  ${wanted[*]}" >&2
+    echo "(docs/building.md says what a build needs on other systems.)" >&2
+    exit 1
 fi
 
 missing=()

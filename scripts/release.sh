@@ -10,8 +10,15 @@
 # The files come out the same, byte for byte, in any folder, at any time,
 # under any user, umask, time zone or locale: every date in them is the last
 # commit's (SOURCE_DATE_EPOCH), and no build path or link time gets in.
-# Usage: scripts/release.sh
+# Then the release checks run (the CTest label release: the release made
+# twice from two clones must come out the same, and lintian on the package);
+# --no-checks leaves them out (the reproducibility test itself uses it).
+# Usage: scripts/release.sh [--no-checks]
 set -euo pipefail
+checks=yes
+[ "${1:-}" = "--no-checks" ] && checks=no
+# Built by the compilers alone, never from a cache's objects.
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 cd "$(dirname "$0")/.."
 root=$PWD
 started=$(date +%s)
@@ -95,3 +102,10 @@ commit_date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%F)
 (cd "$dist" && sha256sum "$zip" "$deb" "$tarball" >SHA256SUMS)
 echo "release $version of $(git rev-parse --short HEAD), made in $(($(date +%s) - started)) s:"
 (cd "$dist" && ls -l "$zip" "$deb" "$tarball" SHA256SUMS | awk '{ printf "  %-36s %9d bytes\n", $9, $5 }')
+
+if [ "$checks" = yes ]; then
+    echo "release checks (ctest -L release):"
+    cmake --preset dev >/dev/null
+    cmake --build build
+    ctest --preset dev -L release
+fi

@@ -25,7 +25,7 @@ git clone -q --no-local "$source_dir" "$first"
 git clone -q --no-local "$source_dir" "$second"
 
 started=$(date +%s)
-(cd "$first" && umask 022 && TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 scripts/release.sh >"$work/first.log" 2>&1) ||
+(cd "$first" && umask 022 && TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 scripts/release.sh --no-checks >"$work/first.log" 2>&1) ||
     { tail -40 "$work/first.log" >&2; fail "the first release failed"; }
 middle=$(date +%s)
 # The second as another user where we may: a user name and home of its own.
@@ -36,7 +36,7 @@ if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
 fi
 (cd "$second" && umask 077 &&
     "${as_user[@]}" env HOME="$work/second-place" TZ=XST-14 LC_ALL=C LANG=de_DE.UTF-8 \
-        scripts/release.sh >"$work/second.log" 2>&1) ||
+        scripts/release.sh --no-checks >"$work/second.log" 2>&1) ||
     { tail -40 "$work/second.log" >&2; fail "the second release failed"; }
 ended=$(date +%s)
 echo "first release $((middle - started)) s, second $((ended - middle)) s (as ${as_user[2]:-$(id -un)})"

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the source tarball as a distribution's package build would: from
+# the unpacked tarball (no .git), with plain cmake and no preset, so
+# warnings are warnings and not errors, with the system's build flags
+# (dpkg-buildflags where there is one), yaml-cpp as a shared library, and no
+# network. Then runs the tests a packager can run without a display, a
+# window manager or Wine: the unit and widget tests (widgets offscreen).
+# Usage: distro_build_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$1
+work=$(mktemp -d /tmp/hoardwright-distro.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The tarball as scripts/release.sh makes it: git archive of the commit.
+# From an unpacked tarball (no checkout), the folder itself.
+src=$work/hoardwright
+if git -C "$source_dir" rev-parse --verify -q HEAD >/dev/null 2>&1 &&
+    [ "$(git -C "$source_dir" rev-parse --show-toplevel)" = "$(cd "$source_dir" && pwd -P)" ]; then
+    git -C "$source_dir" archive --format=tar --prefix=hoardwright/ HEAD | tar -x -C "$work"
+else
+    cp -a "$source_dir" "$src"
+    rm -rf "$src"/build*
+fi
+[ ! -e "$src/.git" ] || fail "the tarball holds .git"
+
+# A rebuild in another run reuses the objects when ccache is in the
+# environment (scripts/ccache.sh); it changes nothing in what is built.
+export CCACHE_BASEDIR=$work
+if command -v dpkg-buildflags >/dev/null; then
+    CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    export CXXFLAGS LDFLAGS
+fi
+cmake -S "$src" -B "$src/obj" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DHOARDWRIGHT_YAML_CPP=shared >"$work/configure.log" 2>&1 ||
+    { cat "$work/configure.log" >&2; fail "configuring failed"; }
+grep -q "Werror" "$src/obj/build.ninja" && fail "a plain build treats warnings as errors"
+cmake --build "$src/obj" >"$work/build.log" 2>&1 || { tail -60 "$work/build.log" >&2; fail "the build failed"; }
+echo "built; $(grep -c 'warning:' "$work/build.log" || true) compiler warnings"
+
+# yaml-cpp as the distribution ships it: shared, as asked.
+readelf -d "$src/obj/hoardwright" | grep -q 'NEEDED.*libyaml-cpp' ||
+    fail "the program does not load the shared yaml-cpp it was asked to"
+
+# Staged install, as a package's rules would do it.
+DESTDIR=$work/stage cmake --install "$src/obj" >/dev/null || fail "cmake --install failed"
+[ -x "$work/stage/usr/bin/hoardwright" ] || fail "no /usr/bin/hoardwright in the staged install"
+
+ctest --test-dir "$src/obj" -L 'unit|widget' -LE 'fuzz|package|release|windows' --output-on-failure \
+    -j "$(nproc)" >"$work/ctest.log" 2>&1 || { cat "$work/ctest.log" >&2; fail "the packager's tests failed"; }
+grep -E "tests passed|tests failed" "$work/ctest.log"
