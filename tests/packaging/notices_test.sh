@@ -73,7 +73,7 @@ linux() {
 
     # Headers of other projects compiled into the program's own objects
     # (src/...): header-only libraries leave no other trace.
-    local headers
+    local headers top=()
     headers=$(ninja -C "$build" -t deps | awk '/^[^ \t]/ { ours = ($1 ~ /^src\//) } ours && /^[ \t]+\/usr\// { print $1 }' | sort -u)
     while read -r header; do
         [ -n "$header" ] || continue
@@ -84,18 +84,19 @@ linux() {
         /usr/include/c++/* | /usr/lib/gcc/* | /usr/include/*-linux-gnu/* | /usr/include/linux/* | \
             /usr/include/asm-generic/*) ;;
         /usr/include/*/*) fail "the program is compiled from $header: add its project's notice to $copyright and its name here" ;;
-        /usr/include/*)
-            # A header at the top: the C library's, unless a package says otherwise.
-            if command -v dpkg >/dev/null; then
-                owner=$(dpkg -S "$header" 2>/dev/null | cut -d: -f1 | head -n 1)
-                case $owner in
-                libc6-dev | linux-libc-dev | "") ;;
-                *) fail "the program is compiled from $header ($owner): add its notice to $copyright and its name here" ;;
-                esac
-            fi
-            ;;
+        /usr/include/*) top+=("$header") ;;
         esac
     done <<<"$headers"
+    # Headers at the top of /usr/include: the C library's, unless a package
+    # says otherwise (one dpkg call for them all).
+    if [ ${#top[@]} -gt 0 ] && command -v dpkg >/dev/null; then
+        while IFS=: read -r owner header; do
+            case $owner in
+            libc6-dev | linux-libc-dev | libc6-dev:* | linux-libc-dev:*) ;;
+            *) fail "the program is compiled from${header} ($owner): add its notice to $copyright and its name here" ;;
+            esac
+        done < <(dpkg -S "${top[@]}" 2>/dev/null)
+    fi
 
     compare "$copyright" "${found[@]}" -- "qt|Qt 6" "yaml-cpp|yaml-cpp" "nlohmann-json|nlohmann-json"
 }
