@@ -22,7 +22,7 @@ if [ -z "${HOARDWRIGHT_SCREENSHOT_NS:-}" ]; then
     HOARDWRIGHT_SCREENSHOT_NS=1 exec unshare --mount --map-root-user "$0" "$program" "$picture"
 fi
 
-# shellcheck source=../tests/support/e2e.sh
+# shellcheck source=../tests/support/e2e.sh disable=SC2154  # work: set by e2e.sh
 . "$root/tests/support/e2e.sh"
 mount -t tmpfs -o mode=755 hoardwright-home /home
 export HOME=/home/player

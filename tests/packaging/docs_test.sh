@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016  # backticks and ${...} are the documents' and CMake's text
 # The documents' checkable facts against the code:
 # - every text of the Fix command (src/core/fixcommand) is in the README's
 #   message table and in the manual page;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2317,SC2016  # the modes are called by name; backticks are Markdown
 # The licence notices name exactly what each program carries or loads, so a
 # library that comes in (or goes) cannot go unnoticed.
 #   notices_test.sh linux BUILD_DIR PROGRAM COPYRIGHT
@@ -24,7 +25,7 @@ compare() {  # notice found-parts... -- known-parts...
     local found=() known=() seen_sep=0
     for a in "$@"; do
         if [ "$a" = -- ]; then seen_sep=1; continue; fi
-        if [ $seen_sep = 0 ]; then found+=("$a"); else known+=("$a"); fi
+        if [ "$seen_sep" = 0 ]; then found+=("$a"); else known+=("$a"); fi
     done
     for part in "${known[@]}"; do
         local name=${part%%|*} text=${part#*|}
@@ -32,9 +33,9 @@ compare() {  # notice found-parts... -- known-parts...
         for f in "${found[@]}"; do [ "$f" = "$name" ] && linked=yes; done
         # Words, whatever the line breaks between them.
         tr -s ' \n\r\t' ' ' <"$notice" | grep -qF -- "$text" && named=yes
-        if [ $linked = yes ] && [ $named = no ]; then
+        if [ "$linked" = yes ] && [ "$named" = no ]; then
             fail "$name is in the program, but $notice does not name it (\"$text\")"
-        elif [ $linked = no ] && [ $named = yes ]; then
+        elif [ "$linked" = no ] && [ "$named" = yes ]; then
             fail "$notice names $name (\"$text\"), which the program does not carry"
         else
             echo "$name: in the program $linked, in the notice $named"
