@@ -2,10 +2,10 @@
 # and CMAKE_SYSTEM_PROCESSOR first.
 set(CMAKE_SYSTEM_NAME Windows)
 
-# The win32 thread model: the program starts no thread, so it links no
-# POSIX-threads runtime (winpthread), whose imports (SuspendThread,
-# GetThreadContext, OpenProcess ...) look like an injector's to a virus
-# scanner. GoogleTest builds on it too (tests/win32/gtest_notification.h).
+# The win32 thread model: the save search's threads are Windows' own
+# (CreateThread), so the program links no POSIX-threads runtime
+# (winpthread), whose imports (SuspendThread, GetThreadContext,
+# OpenProcess ...) look like an injector's to a virus scanner. GoogleTest builds on it too (tests/win32/gtest_notification.h).
 set(CMAKE_C_COMPILER ${HOARDWRIGHT_MINGW_PREFIX}-gcc-win32)
 set(CMAKE_CXX_COMPILER ${HOARDWRIGHT_MINGW_PREFIX}-g++-win32)
 set(CMAKE_RC_COMPILER ${HOARDWRIGHT_MINGW_PREFIX}-windres)
