@@ -2,6 +2,8 @@
 
 #include "records.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,11 @@ std::string readSettingsFile(const std::string& path);
 // The "prefix" values of a Lutris game file (games/*.yml), wherever they sit.
 std::vector<std::string> lutrisPrefixes(std::string_view yml);
 std::vector<std::string> lutrisPrefixes(std::string_view yml, RecordBudget& budget);
+
+// A Lutris game file is a few kilobytes: a larger one is not read, and no
+// more than this much of them all is, in each folder of them.
+inline constexpr std::uint64_t kLutrisGameFileBytes = 64 * 1024;
+inline constexpr std::size_t kLutrisGameFilesBytes = 8 * 1024 * 1024;
 
 // A Lutris game file: every "prefix" as a prefix, and its game section's
 // "exe" as a program (a relative one is below the prefix) and

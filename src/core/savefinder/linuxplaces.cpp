@@ -272,7 +272,8 @@ void addRecords(Discovery& d, const Home& h, const Records& records, const std::
     for (const Record& r : records) {
         // Steam's records are absolute (no home to expand "~" against).
         const std::string path = r.kind == Record::program ? programFolder(r.path) : r.path;
-        if (path.empty())
+        // Many files may name one place (hard links, copies): it is queued once.
+        if (path.empty() || !d.claim("record " + std::to_string(r.kind) + ' ' + launcher + ' ' + path))
             continue;
         if (r.kind == Record::prefix)
             addNamedPrefix(d, h, path, launcher, rank);
@@ -361,9 +362,16 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                            for (const std::string& dir :
                                 {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
                                  join(flatpak, "config/lutris/games"), join(flatpak, "data/lutris/games")}) {
+                               // A game file is a few kilobytes; a large one, or more
+                               // of them than any player has, costs a parse each.
+                               std::size_t parsed = 0;
                                for (const std::string& file : childFiles(d.lister(), dir, ".yml")) {
-                                   if (d.stopping())
+                                   const auto facts = d.lister().facts(dir, file);
+                                   if (d.stopping() || parsed > kLutrisGameFilesBytes)
                                        return;
+                                   if (!facts || facts->size > kLutrisGameFileBytes)
+                                       continue;
+                                   parsed += facts->size;
                                    addRecords(d, h, readRecords(d, join(dir, file), lutrisGameFile), "Lutris", lutris);
                                }
                            }

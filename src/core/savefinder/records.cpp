@@ -77,7 +77,9 @@ bool RecordBudget::visit()
 
 void RecordBudget::add(Records& out, Record::Kind kind, std::string path)
 {
-    if (!roomFor() || path.empty())
+    // Once the nodes run out what was read is kept: only the places
+    // themselves are capped here.
+    if (values_ == 0 || path.empty())
         return;
     --values_;
     out.push_back({kind, std::move(path)});
