@@ -1,6 +1,8 @@
 #include "linuxplaces.h"
 
 #include "launcherfiles.h"
+#include "records.h"
+#include "records_lutris.h"
 #include "vdf.h"
 
 #include <dirent.h>
@@ -87,29 +89,7 @@ public:
         return std::string(buffer);
     }
 
-    std::string readSettings(const std::string& path) override
-    {
-        // Non-blocking, so that a pipe by the name of a settings file cannot
-        // hold the search up.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
-            return {};
-        std::string text;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kSettingsBytes) {
-            text.resize(static_cast<std::size_t>(st.st_size));
-            std::size_t got = 0;
-            while (got < text.size()) {
-                const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-                if (n <= 0)
-                    break;
-                got += static_cast<std::size_t>(n);
-            }
-            text.resize(got);
-        }
-        ::close(fd);
-        return text;
-    }
+    std::string readSettings(const std::string& path) override { return readSettingsFile(path); }
 };
 
 std::string join(const std::string& dir, std::string_view name)
@@ -276,6 +256,46 @@ void addSteamLibrary(Discovery& d, const std::string& path)
                  }});
 }
 
+// What one launcher record file names, read within its budget: it stops
+// when the search does.
+template <class Parse>
+Records readRecords(Discovery& d, const std::string& path, Parse parse)
+{
+    RecordBudget budget([&d] { return d.stopping(); });
+    return parse(d.lister().readSettings(path), budget);
+}
+
+// Each record as the place it is: a prefix, a game's folder, or the folder
+// beside a game's program.
+void addRecords(Discovery& d, const Home& h, const Records& records, const std::string& launcher, int rank)
+{
+    for (const Record& r : records) {
+        // Steam's records are absolute (no home to expand "~" against).
+        const std::string path = r.kind == Record::program ? programFolder(r.path) : r.path;
+        // Many files may name one place (hard links, copies): it is queued once.
+        if (path.empty() || !d.claim("record " + std::to_string(r.kind) + ' ' + launcher + ' ' + path))
+            continue;
+        if (r.kind == Record::prefix)
+            addNamedPrefix(d, h, path, launcher, rank);
+        else
+            addGame(d, h.home.empty() ? path : h.expand(path), launcher, rank);
+    }
+}
+
+// Games added to Steam by hand (non-Steam shortcuts), for each of its users.
+void addSteamShortcuts(Discovery& d, const std::string& root)
+{
+    if (!d.claim("steam shortcuts:" + root))
+        return;
+    const std::string userdata = join(root, "userdata");
+    for (const std::string& user : childFolders(d.lister(), userdata)) {
+        if (d.stopping())
+            return;
+        addRecords(d, Home {}, readRecords(d, join(userdata, user + "/config/shortcuts.vdf"), steamShortcuts),
+                   "Steam (shortcut)", steam);
+    }
+}
+
 void steamInstall(Discovery& d, const std::string& install)
 {
     const auto root = d.lister().resolve(install);
@@ -285,6 +305,7 @@ void steamInstall(Discovery& d, const std::string& install)
     for (const std::string& path :
          steamLibraryPaths(d.lister().readSettings(join(*root, "steamapps/libraryfolders.vdf"))))
         addSteamLibrary(d, path);
+    addSteamShortcuts(d, *root);
 }
 
 }  // namespace
@@ -336,18 +357,26 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
         sources.push_back({"steam", [install](Discovery& d) { steamInstall(d, install); }});
     }
 
-    sources.push_back(
-        {"lutris", [h](Discovery& d) {
-             const std::string flatpak = join(h.home, ".var/app/net.lutris.Lutris");
-             for (const std::string& dir : {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
-                                            join(flatpak, "config/lutris/games"), join(flatpak, "data/lutris/games")}) {
-                 for (const std::string& file : childFiles(d.lister(), dir, ".yml")) {
-                     for (const std::string& prefix : lutrisPrefixes(d.lister().readSettings(join(dir, file))))
-                         addNamedPrefix(d, h, prefix, "Lutris", lutris);
-                 }
-             }
-             addPrefixesIn(d, join(h.home, "Games"), "Lutris", lutris, false);
-         }});
+    sources.push_back({"lutris", [h](Discovery& d) {
+                           const std::string flatpak = join(h.home, ".var/app/net.lutris.Lutris");
+                           for (const std::string& dir :
+                                {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
+                                 join(flatpak, "config/lutris/games"), join(flatpak, "data/lutris/games")}) {
+                               // A game file is a few kilobytes; a large one, or more
+                               // of them than any player has, costs a parse each.
+                               std::size_t parsed = 0;
+                               for (const std::string& file : childFiles(d.lister(), dir, ".yml")) {
+                                   const auto facts = d.lister().facts(dir, file);
+                                   if (d.stopping() || parsed > kLutrisGameFilesBytes)
+                                       return;
+                                   if (!facts || facts->size > kLutrisGameFileBytes)
+                                       continue;
+                                   parsed += facts->size;
+                                   addRecords(d, h, readRecords(d, join(dir, file), lutrisGameFile), "Lutris", lutris);
+                               }
+                           }
+                           addPrefixesIn(d, join(h.home, "Games"), "Lutris", lutris, false);
+                       }});
 
     sources.push_back(
         {"heroic", [h](Discovery& d) {
@@ -397,6 +426,58 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
     sources.push_back({"games", [h](Discovery& d) {
                            addGamesFolder(d, join(h.home, "Games"), "Games", unpacked, {"Heroic"});
                            addGamesFolder(d, join(h.home, "GOG Games"), "GOG Games", unpacked);
+                       }});
+
+    // The launchers' own records of their games: Heroic's other stores and
+    // sideloaded games, Legendary, Lutris' game database, Bottles' chosen
+    // folder and library, and Flatpak Wine's default prefix.
+    sources.push_back(
+        {"heroic records", [h](Discovery& d) {
+             for (const std::string& dir :
+                  {join(h.configHome, "heroic"), join(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
+                 addRecords(d, h, readRecords(d, join(dir, "sideload_apps/library.json"), heroicSideloadGames),
+                            "Heroic", heroic);
+                 addRecords(d, h,
+                            readRecords(d, join(dir, "legendaryConfig/legendary/installed.json"), legendaryInstalled),
+                            "Heroic (Epic)", heroic);
+                 addRecords(d, h, readRecords(d, join(dir, "nile_config/nile/installed.json"), nileInstalled),
+                            "Heroic (Amazon)", heroic);
+             }
+             addRecords(d, h, readRecords(d, join(h.configHome, "legendary/installed.json"), legendaryInstalled),
+                        "Legendary", heroic);
+         }});
+    sources.push_back(
+        {"lutris records", [h](Discovery& d) {
+             for (const std::string& db :
+                  {join(h.dataHome, "lutris/pga.db"), join(h.home, ".var/app/net.lutris.Lutris/data/lutris/pga.db")}) {
+                 RecordBudget budget([&d] { return d.stopping(); });
+                 addRecords(d, h, lutrisDatabase(db, budget), "Lutris", lutris);
+             }
+         }});
+    sources.push_back(
+        {"bottles records", [h](Discovery& d) {
+             for (const std::string& base :
+                  {join(h.dataHome, "bottles"), join(h.home, ".var/app/com.usebottles.bottles/data/bottles")}) {
+                 RecordBudget budget([&d] { return d.stopping(); });
+                 std::string folder = join(base, "bottles");
+                 const std::string custom =
+                     h.expand(bottlesCustomPath(d.lister().readSettings(join(base, "data.yml")), budget));
+                 // Bottles itself ignores a folder lent through the document
+                 // portal, whose calls may stall.
+                 if (isAbsolute(custom)
+                     && !(custom.rfind("/run/user/", 0) == 0 && custom.find("/doc/") != std::string::npos)) {
+                     folder = custom;
+                     d.addSource({"bottles " + custom,
+                                  [custom](Discovery& d) { addPrefixesIn(d, custom, "Bottles", bottles, false); }});
+                 }
+                 RecordBudget libraryBudget([&d] { return d.stopping(); });
+                 for (const std::string& bottle :
+                      bottlesLibraryBottles(d.lister().readSettings(join(base, "library.yml")), libraryBudget))
+                     addNamedPrefix(d, h, isAbsolute(bottle) ? bottle : join(folder, bottle), "Bottles", bottles);
+             }
+         }});
+    sources.push_back({"wine flatpak", [h](Discovery& d) {
+                           addPrefix(d, join(h.home, ".var/app/org.winehq.Wine/data/wine"), "Wine (Flatpak)", wine);
                        }});
     return sources;
 }

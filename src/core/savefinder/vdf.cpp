@@ -1,5 +1,7 @@
 #include "vdf.h"
 
+#include "records.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -67,11 +69,17 @@ std::vector<std::string> steamLibraryPaths(std::string_view vdf)
             }
             haveKey = false;
             // Today each library is a block with a "path"; before 2021 the
-            // extra libraries were numbered values of the top block.
+            // extra libraries were numbered values of the top block, on
+            // either system's paths ("/mnt/games", "D:\\SteamLibrary").
             if (token.empty())
                 continue;
-            if (equalsCaseBlind(key, "path") || (depth == 1 && allDigits(key) && token.front() == '/'))
+            if (equalsCaseBlind(key, "path") || (depth == 1 && allDigits(key))) {
                 paths.push_back(std::move(token));
+                // One file names a handful of libraries; a file naming
+                // thousands is not Steam's, and must not flood the search.
+                if (paths.size() >= kRecordValues)
+                    break;
+            }
         } else {
             // Unquoted tokens are not used by Steam's own files: skip one.
             while (pos < vdf.size() && !isSpace(vdf[pos]) && vdf[pos] != '{' && vdf[pos] != '}' && vdf[pos] != '"')

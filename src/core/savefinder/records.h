@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the launchers' own records say about where games are, and what
+// reading one record file may cost. Records are outside input: a file of a
+// few hundred bytes made of YAML aliases, or one legal file listing forty
+// thousand libraries, must cost the search a bounded amount of time and
+// memory, and a search that is over must not go on reading.
+namespace hoardwright::savefinder {
+
+// One thing a launcher's record names.
+struct Record {
+    enum Kind {
+        game,     // a game's own folder
+        prefix,   // a Wine prefix
+        program,  // a game's program: the folder beside it is searched
+    };
+    Kind kind = game;
+    std::string path;
+    friend bool operator==(const Record&, const Record&) = default;
+};
+using Records = std::vector<Record>;
+
+// Nodes one record file may cost its parser, an alias counted each time
+// it is used: a Lutris game file has a few dozen, Heroic's largest
+// library files a few tens of thousands.
+inline constexpr std::size_t kRecordNodes = 100'000;
+// Places one record file may yield: more than any player's launcher holds
+// installed, few enough that the search's queue stays small.
+inline constexpr std::size_t kRecordValues = 256;
+
+// The cost of reading one record file. The parser counts every node it
+// visits and every place it yields; once either runs out, or the search is
+// over (stopped, or out of its time or entries), it stops where it is and
+// keeps what it has.
+class RecordBudget {
+public:
+    explicit RecordBudget(std::function<bool()> stopping = {}, std::size_t nodes = kRecordNodes,
+                          std::size_t values = kRecordValues);
+
+    // One node visited; false when the reading must stop.
+    bool visit();
+    // Room for one more place; false when the reading must stop.
+    bool roomFor() const { return !spent_ && values_ > 0; }
+    // Adds a record unless the file has yielded its share.
+    void add(Records& out, Record::Kind kind, std::string path);
+    bool spent() const { return spent_; }
+
+private:
+    std::function<bool()> stopping_;
+    std::size_t nodes_;
+    std::size_t values_;
+    std::size_t sinceCheck_ = 0;
+    bool spent_ = false;
+};
+
+// The folder that holds a program a record names, with any quotes around
+// it taken off ("\"/g/Dark Omen/DARKOMEN.EXE\"" gives "/g/Dark Omen"); the
+// program itself may be on either system's paths. Empty when it names no
+// folder.
+std::string programFolder(std::string_view program);
+
+// Steam's non-Steam game shortcuts (userdata/<user>/config/shortcuts.vdf,
+// binary VDF): each shortcut's StartDir as a game folder, its exe as a
+// program. Steam writes the same file on Linux and Windows.
+Records steamShortcuts(std::string_view bytes, RecordBudget& budget);
+
+}  // namespace hoardwright::savefinder

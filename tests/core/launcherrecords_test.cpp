@@ -1,0 +1,734 @@
+// The launchers' own records of where games are: each kind read from files
+// shaped as the launcher writes them (tests/core/data/launchers), and each
+// hostile record as a small file that must cost the search a bounded amount.
+
+#include "core/savefinder/launcherfiles.h"
+#include "core/savefinder/linuxplaces.h"
+#include "core/savefinder/records.h"
+#include "core/savefinder/records_lutris.h"
+#include "core/savefinder/savefinder.h"
+#include "core/savefinder/vdf.h"
+#include "support/scratchdir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace hoardwright::savefinder {
+namespace {
+
+namespace fs = std::filesystem;
+using hoardwright::testing::ScratchDir;
+
+const std::string kData = std::string(HOARDWRIGHT_TESTS_DIR) + "/core/data/launchers/";
+
+std::string withHome(std::string s, const std::string& home)
+{
+    for (std::size_t at; (at = s.find("$HOME")) != std::string::npos;)
+        s.replace(at, 5, home);
+    return s;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A Lutris pga.db as Lutris' own schema lays it out.
+void writeLutrisDatabase(const std::string& path, const std::vector<std::pair<std::string, std::string>>& games)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* schema =
+        "CREATE TABLE games (id INTEGER PRIMARY KEY, name TEXT, sortname TEXT, slug TEXT, installer_slug TEXT, "
+        "parent_slug TEXT, platform TEXT, runner TEXT, executable TEXT, directory TEXT, updated DATETIME, "
+        "lastplayed INTEGER, installed INTEGER, installed_at INTEGER, year INTEGER, configpath TEXT, "
+        "has_custom_banner INTEGER, has_custom_icon INTEGER, has_custom_coverart_big INTEGER, playtime REAL, "
+        "service TEXT, service_id TEXT, discord_id TEXT);"
+        "CREATE TABLE categories (id INTEGER PRIMARY KEY, name TEXT UNIQUE);"
+        "BEGIN;";
+    ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "INSERT INTO games (name, slug, runner, platform, directory, executable, lastplayed, "
+                                 "installed, configpath) VALUES (?, ?, 'wine', 'Windows', ?, ?, ?, 1, ?)",
+                                 -1, &insert, nullptr),
+              SQLITE_OK);
+    int n = 0;
+    for (const auto& [directory, executable] : games) {
+        const std::string slug = "game-" + std::to_string(++n);
+        sqlite3_bind_text(insert, 1, slug.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, slug.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, directory.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, executable.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 5, 1'700'000'000 + n);
+        sqlite3_bind_text(insert, 6, (slug + "-1700000000").c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// YAML whose aliases fan out to 10^levels leaves from a few hundred bytes.
+std::string aliasBomb(int levels, const std::string& leaf)
+{
+    std::string yml = "a0: &a0 " + leaf + "\n";
+    for (int i = 1; i <= levels; ++i) {
+        const std::string prev = "*a" + std::to_string(i - 1);
+        yml += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+        for (int k = 0; k < 10; ++k)
+            yml += (k ? ", " : "") + prev;
+        yml += "]\n";
+    }
+    return yml;
+}
+
+// Bottles' library.yml listing the given number of bottles (a legal file
+// of under 1 MiB); the first is the real one, the others are not there.
+std::string manyBottles(int n)
+{
+    std::string yml = "e0: {bottle: {name: Omen, path: $HOME/Windows Games/Omen}, id: p0, name: Dark Omen}\n";
+    for (int i = 1; i < n; ++i)
+        yml += "e" + std::to_string(i) + ": {bottle: {path: /n/" + std::to_string(i) + "}}\n";
+    return yml;
+}
+
+// A libraryfolders.vdf in the older layout listing the given number of
+// libraries, the first real.
+std::string manyLibraries(int n)
+{
+    std::string vdf = "\"LibraryFolders\"\n{\n\t\"1\"\t\"$HOME/SteamLibrary\"\n";
+    for (int i = 2; i <= n; ++i)
+        vdf += "\t\"" + std::to_string(i) + "\"\t\"/n/" + std::to_string(i) + "\"\n";
+    return vdf + "}\n";
+}
+
+std::vector<std::pair<std::string, std::string>> manyGames(int n)
+{
+    // The real game was played last: the most recent are read first.
+    std::vector<std::pair<std::string, std::string>> games;
+    for (int i = 1; i < n; ++i)
+        games.push_back({"/n/" + std::to_string(i), ""});
+    games.push_back({"$HOME/Jeux/Omen", ""});
+    return games;
+}
+
+// A Lutris game file of about the given size, naming a prefix per line.
+std::string manyLutrisPrefixes(std::size_t bytes)
+{
+    std::string yml = "game:\n  prefix: $HOME/Lutris/p0\nextra:\n";
+    for (int i = 1; yml.size() < bytes; ++i)
+        yml += "- prefix: $HOME/Lutris/p" + std::to_string(i) + "\n";
+    return yml;
+}
+
+// One thing a throwaway home holds. Paths are below the home; "$HOME" in a
+// text, a fixture or a link stands for the home.
+struct Item {
+    enum Kind { save, text, fixture, link, hardLinks, lutrisDb } kind;
+    std::string path;
+    std::string arg;  // text, fixture name below tests/core/data/launchers, link target
+    int count = 0;    // a save's age order (larger is newer); hard links' number
+    std::vector<std::pair<std::string, std::string>> games = {};  // a pga.db's directory and executable
+};
+
+Item Save(std::string path, int time)
+{
+    return {Item::save, std::move(path), {}, time};
+}
+Item Text(std::string path, std::string text)
+{
+    return {Item::text, std::move(path), std::move(text)};
+}
+Item Fixture(std::string path, std::string name)
+{
+    return {Item::fixture, std::move(path), std::move(name)};
+}
+Item Link(std::string path, std::string target)
+{
+    return {Item::link, std::move(path), std::move(target)};
+}
+// More names for the file at path: path.1, path.2 ... in its folder.
+Item HardLinks(std::string path, int count)
+{
+    return {Item::hardLinks, std::move(path), {}, count};
+}
+Item LutrisDb(std::string path, std::vector<std::pair<std::string, std::string>> games)
+{
+    return {Item::lutrisDb, std::move(path), {}, 0, std::move(games)};
+}
+
+class Home {
+public:
+    Home()
+        : home_(fs::canonical(scratch_.path()).string())
+    {}
+    const std::string& path() const { return home_; }
+
+    void build(const std::vector<Item>& items) const
+    {
+        for (const Item& item : items) {
+            const fs::path at = home_ + "/" + item.path;
+            fs::create_directories(at.parent_path());
+            switch (item.kind) {
+            case Item::save: {
+                std::ofstream(at, std::ios::binary) << std::string(700, '\x5a');
+                const struct timespec t[2] = {{1'700'000'000 + item.count, 0}, {1'700'000'000 + item.count, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), t, 0), 0);
+                break;
+            }
+            case Item::text:
+                std::ofstream(at, std::ios::binary) << withHome(item.arg, home_);
+                break;
+            case Item::fixture:
+                std::ofstream(at, std::ios::binary) << withHome(fileText(kData + item.arg), home_);
+                break;
+            case Item::link:
+                fs::create_symlink(withHome(item.arg, home_), at);
+                break;
+            case Item::hardLinks:
+                for (int i = 1; i <= item.count; ++i)
+                    fs::create_hard_link(at, at.string() + "." + std::to_string(i) + at.extension().string());
+                break;
+            case Item::lutrisDb: {
+                auto games = item.games;
+                for (auto& [directory, executable] : games) {
+                    directory = withHome(directory, home_);
+                    executable = withHome(executable, home_);
+                }
+                writeLutrisDatabase(at, games);
+                break;
+            }
+            }
+        }
+    }
+
+    Environment environment() const { return {home_, {}, {}, {}}; }
+
+    std::vector<std::string> shown(const Snapshot& found) const
+    {
+        std::vector<std::string> out;
+        for (const SaveFolder& f : found.folders) {
+            std::string folder = f.folder;
+            if (folder.rfind(home_ + "/", 0) == 0)
+                folder = folder.substr(home_.size() + 1);
+            out.push_back(folder + " = " + f.label);
+        }
+        return out;
+    }
+
+private:
+    ScratchDir scratch_;
+    std::string home_;
+};
+
+// The search's calls into the file system, counted: what a record costs.
+class CountingLister : public Lister {
+public:
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        return inner_->list(folder, id, entries);
+    }
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        return inner_->facts(folder, name);
+    }
+    std::optional<std::string> resolve(const std::string& path) override
+    {
+        ++resolves;
+        return inner_->resolve(path);
+    }
+    std::string readSettings(const std::string& path) override { return inner_->readSettings(path); }
+
+    std::atomic<std::size_t> resolves {0};
+
+private:
+    std::shared_ptr<Lister> inner_ = posixLister();
+};
+
+// A home that names a few dozen places asks for a few hundred real paths;
+// a record that names thousands must not make the search ask for each.
+constexpr std::size_t kMostResolves = 3000;
+
+Snapshot search(const Home& home, CountingLister*& counted)
+{
+    auto lister = std::make_shared<CountingLister>();
+    counted = lister.get();
+    Options o;
+    o.patterns = {"darkomen.*"};
+    o.bounds.time = std::chrono::minutes(10);
+    o.background = false;
+    // A record parsed on a loaded machine is slow, not stalled.
+    o.stalledAfter = std::chrono::minutes(1);
+    Search s(lister, linuxSources(home.environment()), o);
+    s.start();
+    s.waitUntilFinished(std::chrono::minutes(11));
+    Snapshot found = s.snapshot();
+    // The lister outlives the search's threads through the shared pointer,
+    // but the count is read now, while this test holds it too.
+    static std::vector<std::shared_ptr<CountingLister>> kept;
+    kept.push_back(lister);
+    return found;
+}
+
+struct HomeCase {
+    const char* name;
+    std::vector<Item> layout;
+    std::vector<std::string> expected;  // "folder below home = label", most recent first
+};
+
+const std::string kGog = "drive_c/GOG Games/Dark Omen/SAVEGAME";
+const std::string kGogLabel = "GOG Games/Dark Omen/SAVEGAME";
+const std::string kHeroicFlatpak = ".var/app/com.heroicgameslauncher.hgl/config/heroic/";
+
+const HomeCase kHomes[] = {
+    // A CD install added to Heroic by hand, native and Flatpak.
+    {"HeroicSideloadedGame",
+     {Fixture(".config/heroic/sideload_apps/library.json", "heroic/sideload_apps/library.json"),
+      Save("CD Games/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"CD Games/Dark Omen/SAVEGAME = Heroic: Dark Omen/SAVEGAME"}},
+    {"FlatpakHeroicSideloadedGame",
+     {Fixture(kHeroicFlatpak + "sideload_apps/library.json", "heroic/sideload_apps/library.json"),
+      Save("CD Games/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"CD Games/Dark Omen/SAVEGAME = Heroic: Dark Omen/SAVEGAME"}},
+    // The program's folder is searched too: a game that saves beside it.
+    {"HeroicSideloadedGameSavingBesideItsProgram",
+     {Text(".config/heroic/sideload_apps/library.json",
+           "{\"games\": [{\"app_name\": \"x\", \"install\": {\"executable\": \"$HOME/Setups/Omen/DARKOMEN.EXE\"}}]}"),
+      Save("Setups/Omen/darkomen.sav", 2)},
+     {"Setups/Omen = Heroic: Omen"}},
+    {"HeroicEpicGame",
+     {Fixture(".config/heroic/legendaryConfig/legendary/installed.json",
+              "heroic/legendaryConfig/legendary/installed.json"),
+      Save("Epic/DarkOmen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Epic/DarkOmen/SAVEGAME = Heroic (Epic): DarkOmen/SAVEGAME"}},
+    {"HeroicAmazonGame",
+     {Fixture(kHeroicFlatpak + "nile_config/nile/installed.json", "heroic/nile_config/nile/installed.json"),
+      Save("Amazon Games/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Amazon Games/Dark Omen/SAVEGAME = Heroic (Amazon): Dark Omen/SAVEGAME"}},
+    {"LegendaryOnItsOwn",
+     {Fixture(".config/legendary/installed.json", "legendary/installed.json"),
+      Save("legendary/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"legendary/Dark Omen/SAVEGAME = Legendary: Dark Omen/SAVEGAME"}},
+    // The "Bottles directory" preference: bottles on another disk.
+    {"BottlesInTheChosenFolder",
+     {Fixture(".local/share/bottles/data.yml", "bottles/data.yml"),
+      Save("SSD/Bottles/Omen/" + kGog + "/DARKOMEN.SAV", 2)},
+     {"SSD/Bottles/Omen/" + kGog + " = Bottles (Omen): " + kGogLabel}},
+    {"FlatpakBottlesLibraryNamesABottleElsewhere",
+     {Text(".var/app/com.usebottles.bottles/data/bottles/library.yml",
+           "3f0c6a5e-9a61-4a9b-8c0e-5b1d2f3a4c5d:\n  bottle:\n    name: Omen\n    path: $HOME/Windows Games/Omen\n"
+           "  id: 9d2b7c41\n  name: Dark Omen\n  thumbnail: ''\n"),
+      Save("Windows Games/Omen/" + kGog + "/DARKOMEN.SAV", 2)},
+     {"Windows Games/Omen/" + kGog + " = Bottles (Omen): " + kGogLabel}},
+    {"BottlesLibraryBelowTheChosenFolder",
+     {Fixture(".local/share/bottles/data.yml", "bottles/data.yml"),
+      Fixture(".local/share/bottles/library.yml", "bottles/library.yml"),
+      Save("SSD/Bottles/Omen/" + kGog + "/DARKOMEN.SAV", 2)},
+     {"SSD/Bottles/Omen/" + kGog + " = Bottles (Omen): " + kGogLabel}},
+    // A game added to Steam as a non-Steam shortcut, outside any prefix.
+    {"SteamShortcut",
+     {Fixture(".local/share/Steam/userdata/40960123/config/shortcuts.vdf", "steam/shortcuts.vdf"),
+      Save("CD Games/Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"CD Games/Omen/SAVEGAME = Steam (shortcut): Omen/SAVEGAME"}},
+    {"FlatpakSteamShortcut",
+     {Fixture(".var/app/com.valvesoftware.Steam/.local/share/Steam/userdata/7/config/shortcuts.vdf",
+              "steam/shortcuts.vdf"),
+      Save("CD Games/Omen/PRG_ENG/darkomen.sav", 2)},
+     {"CD Games/Omen/PRG_ENG = Steam (shortcut): PRG_ENG"}},
+    // Lutris' database: a game installed outside ~/Games, its prefix, and
+    // the Flatpak's database.
+    {"LutrisDatabase",
+     {LutrisDb(".local/share/lutris/pga.db", {{"$HOME/Jeux/Omen", ""}, {"$HOME/Lutris/prefixes/omen", ""}}),
+      Save("Jeux/Omen/SAVEGAME/DARKOMEN.SAV", 3), Save("Lutris/prefixes/omen/" + kGog + "/DARKOMEN.SAV", 2)},
+     {"Jeux/Omen/SAVEGAME = Lutris: Omen/SAVEGAME", "Lutris/prefixes/omen/" + kGog + " = Lutris (omen): " + kGogLabel}},
+    {"FlatpakLutrisDatabase",
+     {LutrisDb(".var/app/net.lutris.Lutris/data/lutris/pga.db", {{"", "$HOME/Native/Omen/bin/omen"}}),
+      Save("Native/Omen/bin/DARKOMEN.SAV", 2)},
+     {"Native/Omen/bin = Lutris: bin"}},
+    // A Lutris game file whose game lies outside its prefix.
+    {"LutrisGameOutsideItsPrefix",
+     {Fixture(".config/lutris/games/warhammer-dark-omen-1700000000.yml",
+              "lutris/games/warhammer-dark-omen-1700000000.yml"),
+      Save("Spiele/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Spiele/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME"}},
+    {"FlatpakWineDefaultPrefix",
+     {Save(".var/app/org.winehq.Wine/data/wine/" + kGog + "/DARKOMEN.SAV", 2)},
+     {".var/app/org.winehq.Wine/data/wine/" + kGog + " = Wine (Flatpak): " + kGogLabel}},
+
+    // Hostile records, each beside a real game's record that must still be
+    // read. A Lutris game file of a few hundred bytes whose aliases fan out
+    // to 10^9 prefixes, read before the real one:
+    {"LutrisFileOfAliasesToPrefixes",
+     {Text(".config/lutris/games/a-bomb.yml", aliasBomb(9, "{prefix: $HOME/bomb}")),
+      Fixture(".config/lutris/games/warhammer-dark-omen-1700000000.yml",
+              "lutris/games/warhammer-dark-omen-1700000000.yml"),
+      Save("bomb/" + kGog + "/DARKOMEN.SAV", 1), Save("Spiele/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Spiele/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME", "bomb/" + kGog + " = Lutris (bomb): " + kGogLabel}},
+    {"LutrisFileOfAliasesToPlainValues",
+     {Text(".config/lutris/games/a-bomb.yml", aliasBomb(9, "lol")),
+      Fixture(".config/lutris/games/warhammer-dark-omen-1700000000.yml",
+              "lutris/games/warhammer-dark-omen-1700000000.yml"),
+      Save("Spiele/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Spiele/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME"}},
+    // One legal file naming forty thousand places: the first are taken.
+    {"BottlesLibraryOfTenThousandBottles",
+     {Text(".local/share/bottles/library.yml", manyBottles(10'000)),
+      Save("Windows Games/Omen/" + kGog + "/DARKOMEN.SAV", 2)},
+     {"Windows Games/Omen/" + kGog + " = Bottles (Omen): " + kGogLabel}},
+    {"SteamListingFortyThousandLibraries",
+     {Text(".local/share/Steam/steamapps/libraryfolders.vdf", manyLibraries(40'000)),
+      Save("SteamLibrary/steamapps/common/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"SteamLibrary/steamapps/common/Dark Omen/SAVEGAME = Steam: Dark Omen/SAVEGAME"}},
+    {"LutrisDatabaseOfFortyThousandGames",
+     {LutrisDb(".local/share/lutris/pga.db", manyGames(40'000)), Save("Jeux/Omen/SAVEGAME/DARKOMEN.SAV", 3)},
+     {"Jeux/Omen/SAVEGAME = Lutris: Omen/SAVEGAME"}},
+    // Sixty names of one large Lutris file beside the real game's: the
+    // large one costs no parse, the real one is read.
+    {"SixtyHardLinksToOneLargeLutrisFile",
+     {Text(".config/lutris/games/big.yml", manyLutrisPrefixes(500'000)), HardLinks(".config/lutris/games/big.yml", 60),
+      Save("Lutris/p0/" + kGog + "/DARKOMEN.SAV", 1),
+      Fixture(".config/lutris/games/warhammer-dark-omen-1700000000.yml",
+              "lutris/games/warhammer-dark-omen-1700000000.yml"),
+      Save("Spiele/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Spiele/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME"}},
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReadsLauncherRecords : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(ReadsLauncherRecords, FindsTheGamesTheyName)
+{
+    const HomeCase& c = GetParam();
+    Home home;
+    home.build(c.layout);
+    CountingLister* lister = nullptr;
+    const Snapshot found = search(home, lister);
+    EXPECT_EQ(home.shown(found), c.expected);
+    EXPECT_TRUE(found.finished);
+    EXPECT_FALSE(found.boundReached);
+    EXPECT_LE(lister->resolves.load(), kMostResolves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, ReadsLauncherRecords, ::testing::ValuesIn(kHomes),
+                         [](const ::testing::TestParamInfo<HomeCase>& info) { return std::string(info.param.name); });
+
+// Settings files and Lutris' database by the names the search reads, but
+// FIFOs or links to one: opening a FIFO to read would release a writer
+// waiting on it (and a link to /dev/zero or a device would be opened). The
+// search must look at them without opening any.
+TEST(LauncherRecordsHostile, FifosAndLinksToThemAreNeverOpened)
+{
+    Home home;
+    const std::vector<std::string> fifos = {".config/heroic/config.json",
+                                            ".config/heroic/sideload_apps/library.json",
+                                            ".config/heroic/gog_store/installed.json",
+                                            ".local/share/Steam/steamapps/libraryfolders.vdf",
+                                            ".local/share/Steam/userdata/1/config/shortcuts.vdf",
+                                            ".local/share/bottles/library.yml",
+                                            ".local/share/lutris/pga.db",
+                                            "fifo-behind-links"};
+    for (const std::string& f : fifos) {
+        fs::create_directories(fs::path(home.path() + "/" + f).parent_path());
+        ASSERT_EQ(::mkfifo((home.path() + "/" + f).c_str(), 0600), 0) << f;
+    }
+    home.build({Link(".config/legendary/installed.json", "$HOME/fifo-behind-links"),
+                Link(".local/share/bottles/data.yml", "$HOME/fifo-behind-links"),
+                Link(".var/app/net.lutris.Lutris/data/lutris/pga.db", "$HOME/fifo-behind-links"),
+                Link(".config/heroic/nile_config/nile/installed.json", "/dev/zero"),
+                Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)});
+    // A writer per FIFO, waiting in open() until a reader comes.
+    std::atomic<int> released {0};
+    std::vector<std::thread> writers;
+    for (const std::string& f : fifos)
+        writers.emplace_back([&, path = home.path() + "/" + f] {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ++released;
+                ::close(fd);
+            }
+        });
+    CountingLister* lister = nullptr;
+    const Snapshot found = search(home, lister);
+    EXPECT_EQ(home.shown(found), (std::vector<std::string> {".wine/" + kGog + " = Wine: " + kGogLabel}));
+    EXPECT_TRUE(found.finished);
+    // Give a wrongly released writer the moment it needs to say so.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(released.load(), 0);
+    // Let the writers go: each FIFO opened here, by the test.
+    std::vector<int> readers;
+    for (const std::string& f : fifos)
+        readers.push_back(::open((home.path() + "/" + f).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    for (std::thread& t : writers)
+        t.join();
+    for (const int fd : readers)
+        ::close(fd);
+}
+
+TEST(LauncherRecordsHostile, ReadSettingsFileTakesOnlyPlainFiles)
+{
+    Home home;
+    home.build({Text("plain.json", "{}"), Link("link-to-plain.json", "$HOME/plain.json"),
+                Link("link-to-zero.json", "/dev/zero"), Link("dangling.json", "$HOME/nothing"),
+                Text("big.json", std::string(kSettingsBytes + 1, ' '))});
+    ASSERT_EQ(::mkfifo((home.path() + "/fifo.json").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {{"plain.json", "{}"},
+                 {"link-to-plain.json", "{}"},
+                 {"link-to-zero.json", ""},
+                 {"dangling.json", ""},
+                 {"big.json", ""},
+                 {"fifo.json", ""},
+                 {"", ""},
+                 {"missing.json", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(readSettingsFile(home.path() + "/" + c.name), c.text) << c.name;
+}
+
+// A search that is over stops a record file's reading where it is.
+TEST(LauncherRecordsBudget, StopsWhenTheSearchDoes)
+{
+    const std::string bomb = aliasBomb(9, "{prefix: /p}");
+    const struct {
+        const char* name;
+        bool stopping;
+        std::size_t nodes;
+    } cases[] = {{"within the node budget", false, kRecordNodes}, {"the search is over", true, 1'000'000'000}};
+    for (const auto& c : cases) {
+        int asked = 0;
+        RecordBudget budget(
+            [&] {
+                ++asked;
+                return c.stopping;
+            },
+            c.nodes);
+        const Records out = lutrisGameFile(bomb, budget);
+        EXPECT_TRUE(budget.spent()) << c.name;
+        EXPECT_LE(out.size(), kRecordValues) << c.name;
+        EXPECT_GT(asked, 0) << c.name;
+    }
+}
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    Records expected;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string nameOf(const ::testing::TestParamInfo<ParseCase>& info)
+{
+    return info.param.name;
+}
+
+Records Game(std::string p)
+{
+    return {{Record::game, std::move(p)}};
+}
+
+Records operator+(Records a, const Records& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Records Program(std::string p)
+{
+    return {{Record::program, std::move(p)}};
+}
+
+Records Prefix(std::string p)
+{
+    return {{Record::prefix, std::move(p)}};
+}
+
+std::string fixture(const std::string& name)
+{
+    return withHome(fileText(kData + name), "/home/p");
+}
+
+// Binary VDF as Steam writes it, built field by field.
+std::string vdfText(const std::string& key, const std::string& value)
+{
+    return '\x01' + key + '\0' + value + '\0';
+}
+std::string vdfMap(const std::string& key, const std::string& body)
+{
+    return '\0' + key + '\0' + body + '\x08';
+}
+
+class SteamShortcuts : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(SteamShortcuts, Parse)
+{
+    RecordBudget budget;
+    EXPECT_EQ(steamShortcuts(GetParam().text, budget), GetParam().expected);
+}
+
+const std::string kShortcuts = fixture("steam/shortcuts.vdf");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SteamShortcuts,
+    ::testing::Values(ParseCase {"AsSteamWritesIt", kShortcuts,
+                                 Game("/home/p/CD Games/Omen") + Program("/home/p/CD Games/Omen/PRG_ENG/ENGREL.EXE")
+                                     + Game("/home/p/tools/Tool") + Program("/home/p/tools/Tool/tool.exe")},
+                      ParseCase {"CutShortInTheSecondShortcut", kShortcuts.substr(0, kShortcuts.find("tools") + 3),
+                                 Game("/home/p/CD Games/Omen") + Program("/home/p/CD Games/Omen/PRG_ENG/ENGREL.EXE")},
+                      ParseCase {"WindowsPaths",
+                                 vdfMap("shortcuts", vdfMap("0", vdfText("exe", "\"C:\\Games\\Omen\\OMEN.EXE\"")
+                                                                     + vdfText("StartDir", "\"C:\\Games\\Omen\\\""))),
+                                 Game("C:\\Games\\Omen") + Program("C:\\Games\\Omen\\OMEN.EXE")},
+                      ParseCase {
+                          "ARootIsNoGameFolder",
+                          vdfMap("shortcuts", vdfMap("0", vdfText("exe", "\"/x.exe\"") + vdfText("StartDir", "\"/\""))),
+                          Program("/x.exe")},
+                      ParseCase {"UnknownTypeByte",
+                                 std::string("\x00shortcuts\x00\x00"
+                                             "0\x00\x09what\x00",
+                                             21),
+                                 {}},
+                      ParseCase {"TextFile", "\"shortcuts\" { }", {}}, ParseCase {"Empty", "", {}}),
+    nameOf);
+
+TEST(SteamShortcuts, ShortcutsBeyondTheCapAreLeftOut)
+{
+    std::string shortcuts;
+    for (int i = 0; i < 1000; ++i)
+        shortcuts += vdfMap(std::to_string(i), vdfText("StartDir", "\"/g/" + std::to_string(i) + "\""));
+    RecordBudget budget;
+    EXPECT_EQ(steamShortcuts(vdfMap("shortcuts", shortcuts) + '\x08', budget).size(), kRecordValues);
+}
+
+TEST(Records, ProgramFolders)
+{
+    const struct {
+        const char* program;
+        const char* folder;
+    } cases[] = {{"/g/Dark Omen/DARKOMEN.EXE", "/g/Dark Omen"},
+                 {"\"/g/Dark Omen/DARKOMEN.EXE\"", "/g/Dark Omen"},
+                 {"  \"/g/Omen/omen\" -window", "/g/Omen"},
+                 {"C:\\Games\\Omen\\OMEN.EXE", "C:\\Games\\Omen"},
+                 {"/omen", ""},
+                 {"C:\\OMEN.EXE", ""},
+                 {"OMEN.EXE", ""},
+                 {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(programFolder(c.program), c.folder) << c.program;
+}
+
+class JsonRecords : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(JsonRecords, Parse)
+{
+    const ParseCase& c = GetParam();
+    RecordBudget budget;
+    const std::string name = c.name;
+    const Records got = name.rfind("Sideload", 0) == 0 ? heroicSideloadGames(c.text, budget)
+                        : name.rfind("Nile", 0) == 0   ? nileInstalled(c.text, budget)
+                                                       : legendaryInstalled(c.text, budget);
+    EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JsonRecords,
+    ::testing::Values(
+        ParseCase {"SideloadAsHeroicWritesIt", fixture("heroic/sideload_apps/library.json"),
+                   Game("/home/p/CD Games/Dark Omen") + Program("/home/p/CD Games/Dark Omen/PRG_ENG/ENGREL.EXE")},
+        ParseCase {"SideloadWithoutFolder", "{\"games\": [{\"install\": {\"executable\": \"/g/x.exe\"}}, 5, null]}",
+                   Program("/g/x.exe")},
+        ParseCase {"SideloadNotAList", "{\"games\": {\"folder_name\": \"/g\"}}", {}},
+        ParseCase {"LegendaryAsHeroicWritesIt", fixture("heroic/legendaryConfig/legendary/installed.json"),
+                   Game("/home/p/Epic/DarkOmen") + Program("/home/p/Epic/DarkOmen/Bin/DarkOmen.exe")},
+        ParseCase {"LegendaryWithoutProgram", "{\"a\": {\"install_path\": \"/g/a\"}, \"b\": {\"title\": \"b\"}}",
+                   Game("/g/a")},
+        ParseCase {"LegendaryCutShort", "{\"a\": {\"install_path\": \"/g/a\"", {}},
+        ParseCase {"NileAsHeroicWritesIt", fixture("heroic/nile_config/nile/installed.json"),
+                   Game("/home/p/Amazon Games/Dark Omen")},
+        ParseCase {"NileEmpty", "[]", {}}),
+    nameOf);
+
+class YamlRecords : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(YamlRecords, Parse)
+{
+    RecordBudget budget;
+    EXPECT_EQ(lutrisGameFile(GetParam().text, budget), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LutrisGameFiles, YamlRecords,
+    ::testing::Values(
+        ParseCase {"AsLutrisWritesIt", fixture("lutris/games/warhammer-dark-omen-1700000000.yml"),
+                   Prefix("/home/p/Games/warhammer-dark-omen") + Program("/home/p/Spiele/Dark Omen/PRG_ENG/ENGREL.EXE")
+                       + Game("/home/p/Spiele/Dark Omen")},
+        ParseCase {"ProgramBelowThePrefix",
+                   "game:\n  exe: drive_c/GOG Games/Omen/omen.exe\n  prefix: /home/p/Games/omen\n",
+                   Prefix("/home/p/Games/omen") + Program("/home/p/Games/omen/drive_c/GOG Games/Omen/omen.exe")},
+        ParseCase {"RelativeProgramWithoutPrefix", "game:\n  exe: omen.exe\n", {}},
+        ParseCase {"NotYaml", "game: [unclosed\n", {}}),
+    nameOf);
+
+TEST(BottlesRecords, ChosenFolderAndLibrary)
+{
+    RecordBudget budget;
+    EXPECT_EQ(bottlesCustomPath(fixture("bottles/data.yml"), budget), "/home/p/SSD/Bottles");
+    EXPECT_EQ(bottlesCustomPath("custom_bottles_path: ''\n", budget), "");
+    EXPECT_EQ(bottlesCustomPath("[1, 2]", budget), "");
+    EXPECT_EQ(bottlesLibraryBottles(fixture("bottles/library.yml"), budget), (std::vector<std::string> {"Omen"}));
+    EXPECT_EQ(bottlesLibraryBottles("a: 1\nb: {bottle: 3}\nc: {bottle: {path: /x}}\n", budget),
+              (std::vector<std::string> {"/x"}));
+}
+
+// Before 2021 Steam listed extra libraries as numbered values, on either
+// system's paths.
+TEST(SteamLibraries, OldNumberedLibrariesOnEitherSystem)
+{
+    EXPECT_EQ(steamLibraryPaths("\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1600000000\"\n"
+                                "\t\"1\"\t\t\"D:\\\\SteamLibrary\"\n\t\"2\"\t\t\"/mnt/games/SteamLibrary\"\n}\n"),
+              (std::vector<std::string> {"D:\\SteamLibrary", "/mnt/games/SteamLibrary"}));
+}
+
+TEST(LutrisDatabase, UnreadableOrForeignDatabasesNameNothing)
+{
+    Home home;
+    home.build({Text("garbage.db", std::string(4096, 'x')), Text("empty.db", "")});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home.path() + "/other.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE things (directory TEXT); INSERT INTO things VALUES ('/g');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    for (const char* name : {"garbage.db", "empty.db", "other.db", "missing.db"}) {
+        RecordBudget budget;
+        EXPECT_TRUE(lutrisDatabase(home.path() + "/" + name, budget).empty()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace hoardwright::savefinder
