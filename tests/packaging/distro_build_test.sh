@@ -33,15 +33,18 @@ if command -v dpkg-buildflags >/dev/null; then
     export CXXFLAGS LDFLAGS
 fi
 cmake -S "$src" -B "$src/obj" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DHOARDWRIGHT_YAML_CPP=shared >"$work/configure.log" 2>&1 ||
+    -DHOARDWRIGHT_YAML_CPP=shared -DHOARDWRIGHT_SQLITE=shared >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log" >&2; fail "configuring failed"; }
-grep -q "Werror" "$src/obj/build.ninja" && fail "a plain build treats warnings as errors"
+# (The system's own -Werror=format-security is the distribution's choice.)
+grep -qE -- "-Werror( |$)" "$src/obj/build.ninja" && fail "a plain build treats warnings as errors"
 cmake --build "$src/obj" >"$work/build.log" 2>&1 || { tail -60 "$work/build.log" >&2; fail "the build failed"; }
 echo "built; $(grep -c 'warning:' "$work/build.log" || true) compiler warnings"
 
-# yaml-cpp as the distribution ships it: shared, as asked.
-readelf -d "$src/obj/hoardwright" | grep -q 'NEEDED.*libyaml-cpp' ||
-    fail "the program does not load the shared yaml-cpp it was asked to"
+# yaml-cpp and SQLite as the distribution ships them: shared, as asked.
+for lib in libyaml-cpp libsqlite3; do
+    readelf -d "$src/obj/hoardwright" | grep -q "NEEDED.*$lib" ||
+        fail "the program does not load the shared $lib it was asked to"
+done
 
 # Staged install, as a package's rules would do it.
 DESTDIR=$work/stage cmake --install "$src/obj" >/dev/null || fail "cmake --install failed"

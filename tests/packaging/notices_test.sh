@@ -55,6 +55,7 @@ linux() {
         libc.so.* | libm.so.* | libgcc_s.so.* | libstdc++.so.* | ld-linux*) ;;
         libQt6*) add qt ;;
         libyaml-cpp.so*) add yaml-cpp ;;
+        libsqlite3.so*) add sqlite ;;
         *) fail "the program loads $lib: add its notice to $copyright and its name here" ;;
         esac
     done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
@@ -68,6 +69,7 @@ linux() {
         esac
         case $(basename "$archive") in
         libyaml-cpp*.a) add yaml-cpp ;;
+        libsqlite3.a) add sqlite ;;
         *) fail "the program links $archive: add its notice to $copyright and its name here" ;;
         esac
     done < <(ninja -C "$build" -t commands "$(basename "$program")" | tail -n 1 | tr ' ' '\n' | grep '\.a$' | sort -u)
@@ -81,6 +83,7 @@ linux() {
         case $header in
         */nlohmann/*) add nlohmann-json ;;
         */yaml-cpp/*) add yaml-cpp ;;
+        /usr/include/sqlite3*.h) add sqlite ;;
         */qt6/*) add qt ;;
         /usr/include/c++/* | /usr/lib/gcc/* | /usr/include/*-linux-gnu/* | /usr/include/linux/* | \
             /usr/include/asm-generic/*) ;;
@@ -99,7 +102,7 @@ linux() {
         done < <(dpkg -S "${top[@]}" 2>/dev/null)
     fi
 
-    compare "$copyright" "${found[@]}" -- "qt|Qt 6" "yaml-cpp|yaml-cpp" "nlohmann-json|nlohmann-json"
+    compare "$copyright" "${found[@]}" -- "qt|Qt 6" "yaml-cpp|yaml-cpp" "nlohmann-json|nlohmann-json" "sqlite|SQLite"
 }
 
 windows() {
