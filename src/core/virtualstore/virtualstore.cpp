@@ -103,6 +103,15 @@ std::optional<std::wstring> virtualStorePath(std::wstring_view path, const Folde
     return store + L"VirtualStore" + file.substr(2);
 }
 
+SaveToWrite saveToWrite(bool virtualized, const SaveFile& chosen, const SaveFile& copy)
+{
+    if (virtualized || !copy.exists)
+        return SaveToWrite::chosen;
+    if (!chosen.exists)
+        return SaveToWrite::copy;
+    return copy.written > chosen.written ? SaveToWrite::copy : SaveToWrite::chosen;
+}
+
 std::wstring refusedHint(std::wstring_view copyPath)
 {
     return L"Windows keeps the saves of a game installed there in its VirtualStore folder: the game's own save "
