@@ -48,7 +48,10 @@ struct Shell {
     void(WINAPI* coTaskMemFree)(void*) = nullptr;
     HRESULT(WINAPI* createItem)(PCWSTR, IBindCtx*, REFIID, void**) = nullptr;
 
-    bool complete() const { return coInitializeEx && coUninitialize && coCreateInstance && coTaskMemFree && createItem; }
+    bool complete() const
+    {
+        return coInitializeEx && coUninitialize && coCreateInstance && coTaskMemFree && createItem;
+    }
 };
 
 const Shell& shell()

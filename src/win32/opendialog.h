@@ -31,10 +31,8 @@ public:
     // How each place reaches the system's dialog: its AddPlace, at the
     // bottom of the list. Wine's dialog accepts places without showing them,
     // so a test records them here.
-    std::function<HRESULT(IFileDialog& dialog, IShellItem& place)> addPlace = [](IFileDialog& dialog,
-                                                                                 IShellItem& place) {
-        return dialog.AddPlace(&place, FDAP_BOTTOM);
-    };
+    std::function<HRESULT(IFileDialog& dialog, IShellItem& place)> addPlace =
+        [](IFileDialog& dialog, IShellItem& place) { return dialog.AddPlace(&place, FDAP_BOTTOM); };
 
     // Runs the dialog modally over owner. On OK the chosen path becomes the
     // file name and true is returned; on Cancel the name stays as it was.

@@ -44,8 +44,8 @@ virtualstore::SaveFile saveFile(const std::wstring& path)
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)
         || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return {};
-    const auto ticks = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32)
-                       | data.ftLastWriteTime.dwLowDateTime;
+    const auto ticks =
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
     return {true, static_cast<std::int64_t>(ticks)};
 }
 

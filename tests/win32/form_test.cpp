@@ -90,9 +90,14 @@ private:
     std::set<HWND> answered_;
 };
 
-// The file name box of the system's open dialog (Windows' cmb13 and edt1
-// share the number in both dialogs).
-constexpr int kFileNameBox = 0x47C;
+// The file name box of the system's open dialog: a combo box numbered
+// 0x47C (cmb13) in Windows' dialogs, and in Wine's older one; an edit
+// numbered 0x480 (edt1) in Wine's Vista dialog.
+HWND fileNameBox(HWND dialog)
+{
+    const HWND combo = GetDlgItem(dialog, 0x47C);
+    return combo ? combo : GetDlgItem(dialog, 0x480);
+}
 
 class FormTest : public ::testing::Test {
 protected:
@@ -550,8 +555,8 @@ protected:
     }
     static void setWritten(const std::filesystem::path& file, std::uint64_t ticks)
     {
-        const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(handle, INVALID_HANDLE_VALUE);
         const FILETIME time {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
         EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
@@ -626,7 +631,7 @@ TEST_F(VirtualStoreTest, ACopyNewerThanTheSaveGetsTheGoldAndTheLabelShowsIt)
     // Chosen again through the dialog, the label shows the copy at once.
     setLabelCaption(form->Label5, L"None");
     Answerer dialogs([&](HWND dialog) {
-        SetDlgItemTextW(dialog, kFileNameBox, original.wstring().c_str());
+        SetWindowTextW(fileNameBox(dialog), original.wstring().c_str());
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
     SendMessageW(form->Button3, BM_CLICK, 0, 0);
@@ -685,8 +690,8 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     const auto choose = [&](const std::wstring& typed, std::wstring* offered = nullptr) {
         Answerer dialogs([&](HWND dialog) {
             if (offered)
-                *offered = windowText(GetDlgItem(dialog, kFileNameBox));  // the file name box
-            SetDlgItemTextW(dialog, kFileNameBox, typed.c_str());
+                *offered = windowText(fileNameBox(dialog));  // the file name box
+            SetWindowTextW(fileNameBox(dialog), typed.c_str());
             PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         });
         SendMessageW(form->Button3, BM_CLICK, 0, 0);
@@ -700,7 +705,7 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     std::wstring offered;
     {
         Answerer dialogs([&](HWND dialog) {
-            offered = windowText(GetDlgItem(dialog, kFileNameBox));
+            offered = windowText(fileNameBox(dialog));
             Answerer::cancel(dialog);
         });
         SendMessageW(form->Button3, BM_CLICK, 0, 0);
@@ -718,6 +723,51 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     EXPECT_FALSE(std::filesystem::exists(missing)) << "Fix creates nothing";
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
+}
+
+// The save folders beside the dialog's list. Wine's dialog takes places
+// without showing them and the dialog has no call that lists them, so the
+// places are read where they reach the dialog (TOpenDialog::addPlace), and
+// the start folder through the dialog's own GetFolder.
+TEST_F(FixTest, TheDialogOffersTheSaveFoldersAsPlacesAndStartsAtTheNewest)
+{
+    std::vector<std::filesystem::path> folders;
+    for (int i = 0; i < 3; ++i) {
+        folders.push_back(dir / (L"Saves " + std::to_wstring(i)));
+        std::filesystem::create_directories(folders.back());
+    }
+    TOpenDialog dialog;
+    dialog.Filter = L"Darkomen|darkomen.*";
+    dialog.InitialDir = folders[0].wstring();
+    dialog.Places = {folders[0].wstring(), (dir / L"gone").wstring(), folders[1].wstring(), folders[2].wstring()};
+    const auto pathOf = [](IShellItem* item) {
+        std::wstring path;
+        wchar_t* text = nullptr;
+        if (item && SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &text)) && text) {
+            path = text;
+            CoTaskMemFree(text);
+        }
+        return path;
+    };
+    std::vector<std::wstring> added;
+    std::wstring startFolder;
+    dialog.addPlace = [&](IFileDialog& system, IShellItem& place) {
+        added.push_back(pathOf(&place));
+        IShellItem* folder = nullptr;
+        if (SUCCEEDED(system.GetFolder(&folder)) && folder) {
+            startFolder = pathOf(folder);
+            folder->Release();
+        }
+        return system.AddPlace(&place, FDAP_BOTTOM);
+    };
+    dialog.FileName = L"";
+    Answerer dialogs(Answerer::cancel);
+    EXPECT_FALSE(dialog.Execute(form->handle()));
+    ASSERT_EQ(dialogs.seen.size(), 1u) << "the system's dialog ran";
+    EXPECT_EQ(added, (std::vector<std::wstring> {folders[0].wstring(), folders[1].wstring(), folders[2].wstring()}))
+        << "every folder that exists, in order";
+    EXPECT_EQ(startFolder, folders[0].wstring());
+    EXPECT_EQ(dialog.FileName, L"") << "Cancel keeps the choice";
 }
 
 // What a window procedure's handler throws is shown where the handler ends,
