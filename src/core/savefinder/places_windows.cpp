@@ -1,6 +1,7 @@
-#include "savefinder_win32.h"
+#include "places_windows.h"
 
-#include "core/savefinder/vdf.h"
+#include "lister_windows.h"
+#include "vdf.h"
 
 #include <windows.h>
 
@@ -8,142 +9,9 @@
 #include <cwctype>
 #include <tuple>
 
-namespace hoardwright::win32 {
-
-namespace sf = savefinder;
-
-std::string utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring utf16(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
+namespace hoardwright::savefinder {
 
 namespace {
-
-sf::FileTime fileTime(const FILETIME& time)
-{
-    // 100-nanosecond ticks since 1601 to the system clock's 1970.
-    const auto ticks = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    const auto since1970 = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>(ticks - 116444736000000000LL);
-    return sf::FileTime(std::chrono::duration_cast<sf::FileTime::duration>(since1970));
-}
-
-class WindowsLister final : public sf::Lister {
-public:
-    bool list(const std::string& folder, sf::FolderId& id, std::vector<sf::Entry>& entries) override
-    {
-        const std::wstring path = utf16(folder);
-        // The folder itself, not what a link at its place leads to.
-        const HANDLE handle =
-            CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
-            return false;
-        BY_HANDLE_FILE_INFORMATION info {};
-        const BOOL known = GetFileInformationByHandle(handle, &info);
-        CloseHandle(handle);
-        if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            return false;
-        id = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-
-        WIN32_FIND_DATAW data;
-        const std::wstring pattern = path + (path.ends_with(L'\\') ? L"*" : L"\\*");
-        // Many entries a call: a big folder on a network share is read in
-        // few round trips.
-        const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                             FIND_FIRST_EX_LARGE_FETCH);
-        if (find == INVALID_HANDLE_VALUE)
-            return GetLastError() == ERROR_FILE_NOT_FOUND;
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            sf::EntryKind kind = sf::EntryKind::file;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                kind = sf::EntryKind::other;
-            else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                kind = sf::EntryKind::folder;
-            entries.push_back({utf8(name), kind});
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-        return true;
-    }
-
-    std::optional<sf::FileFacts> facts(const std::string& folder, const std::string& name) override
-    {
-        WIN32_FILE_ATTRIBUTE_DATA data {};
-        if (!GetFileAttributesExW(utf16(join(folder, name)).c_str(), GetFileExInfoStandard, &data))
-            return std::nullopt;
-        sf::FileFacts facts;
-        facts.regular = !(data.dwFileAttributes
-                          & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
-        facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        facts.modified = fileTime(data.ftLastWriteTime);
-        return facts;
-    }
-
-    std::optional<std::string> resolve(const std::string& path) override
-    {
-        const std::wstring wide = utf16(path);
-        const DWORD attributes = GetFileAttributesW(wide.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return std::nullopt;
-        std::wstring full(32768, L'\0');
-        const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (n == 0 || n >= full.size())
-            return std::nullopt;
-        full.resize(n);
-        return utf8(full);
-    }
-
-    std::string readSettings(const std::string& path) override
-    {
-        const HANDLE file = CreateFileW(utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return {};
-        std::string text;
-        LARGE_INTEGER size {};
-        if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0
-            && static_cast<std::uint64_t>(size.QuadPart) <= sf::kSettingsBytes) {
-            text.resize(static_cast<std::size_t>(size.QuadPart));
-            DWORD done = 0;
-            std::size_t at = 0;
-            while (at < text.size()
-                   && ReadFile(file, text.data() + at, static_cast<DWORD>(text.size() - at), &done, nullptr)
-                   && done > 0)
-                at += done;
-            text.resize(at);
-        }
-        CloseHandle(file);
-        return text;
-    }
-
-    std::string join(const std::string& folder, std::string_view name) const override
-    {
-        if (folder.empty() || folder.back() == '\\' || folder.back() == '/')
-            return folder + std::string(name);
-        return folder + '\\' + std::string(name);
-    }
-
-    char separator() const override { return '\\'; }
-};
 
 std::wstring environment(const wchar_t* name)
 {
@@ -197,17 +65,17 @@ std::wstring under(const std::wstring& folder, const std::wstring& name)
     return folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
 }
 
-sf::SourceEntry placeSource(const std::wstring& folder, const std::wstring& base, std::string launcher, int rank,
+SourceEntry placeSource(const std::wstring& folder, const std::wstring& base, std::string launcher, int rank,
                             std::vector<std::string> skipAtTop = {}, bool savesAtTop = true)
 {
-    sf::Place place;
+    Place place;
     place.folder = utf8(folder);
     place.base = utf8(base);
     place.launcher = std::move(launcher);
     place.rank = rank;
     place.skipAtTop = std::move(skipAtTop);
     place.savesAtTop = savesAtTop;
-    return {driveGroup(folder), [place](sf::Discovery& d) {
+    return {driveGroup(folder), [place](Discovery& d) {
                 if (d.lister().resolve(place.folder))
                     d.addPlace(place);
             }};
@@ -230,11 +98,6 @@ bool isHostRoot(const std::wstring& drive)
 }
 
 }  // namespace
-
-std::shared_ptr<sf::Lister> windowsLister()
-{
-    return std::make_shared<WindowsLister>();
-}
 
 WindowsFolders windowsFolders()
 {
@@ -280,13 +143,13 @@ std::vector<std::wstring> gogGamePaths()
     return paths;
 }
 
-std::vector<sf::SourceEntry> windowsSources(const WindowsFolders& folders)
+std::vector<SourceEntry> windowsSources(const WindowsFolders& folders)
 {
-    std::vector<sf::SourceEntry> sources;
+    std::vector<SourceEntry> sources;
 
     // The registry: GOG's games and Steam's folder, read on a search thread;
     // each folder found is searched in its own drive's group.
-    sources.push_back({"registry", [](sf::Discovery& d) {
+    sources.push_back({"registry", [](Discovery& d) {
                            for (const std::wstring& game : gogGamePaths())
                                d.addSource(placeSource(game, parentOf(game), "GOG", 0));
                            std::vector<std::wstring> steams;
@@ -298,12 +161,12 @@ std::vector<sf::SourceEntry> windowsSources(const WindowsFolders& folders)
                                        steams.push_back(std::move(path));
                            for (std::wstring steam : steams) {
                                std::replace(steam.begin(), steam.end(), L'/', L'\\');
-                               d.addSource({driveGroup(steam), [steam](sf::Discovery& found) {
+                               d.addSource({driveGroup(steam), [steam](Discovery& found) {
                                                 auto& lister = found.lister();
                                                 std::vector<std::string> libraries {utf8(steam)};
                                                 const std::string vdf = lister.readSettings(
                                                     utf8(under(steam, L"steamapps\\libraryfolders.vdf")));
-                                                for (const std::string& library : sf::steamLibraryPaths(vdf))
+                                                for (const std::string& library : steamLibraryPaths(vdf))
                                                     libraries.push_back(library);
                                                 for (const std::string& library : libraries) {
                                                     const auto real = lister.resolve(library);
@@ -345,4 +208,4 @@ std::vector<sf::SourceEntry> windowsSources(const WindowsFolders& folders)
     return sources;
 }
 
-}  // namespace hoardwright::win32
+}  // namespace hoardwright::savefinder
