@@ -2,8 +2,8 @@
 
 #include "boxes.h"
 #include "core/fixcommand/fixcommand.h"
+#include "core/savefinder/places_windows.h"
 #include "resource.h"
-#include "savefinder_win32.h"
 #include "savelocation.h"
 #include "text.h"
 
@@ -74,7 +74,8 @@ void TForm1::shown()
         return;
     savefinder::Options options;
     options.patterns = {std::string(fixcommand::kSavePattern)};
-    saveSearch_ = std::make_unique<savefinder::Search>(windowsLister(), windowsSources(windowsFolders()), options);
+    saveSearch_ = std::make_unique<savefinder::Search>(savefinder::windowsLister(),
+                                                       savefinder::windowsSources(savefinder::windowsFolders()), options);
     saveSearch_->start();
 }
 

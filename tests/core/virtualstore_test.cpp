@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase {"already_the_copy", L"C:\\Users\\Anna\\AppData\\Local\\VirtualStore\\Program Files\\DARKOMEN.SAV",
                    std::nullopt},
         StoreCase {"network_share", L"\\\\nas\\games\\Program Files\\DARKOMEN.SAV", std::nullopt},
-        StoreCase {"the_protected_folder_itself", L"C:\\Program Files", std::nullopt},
+        StoreCase {"the_protected_folder_itself", L"C:\\Program Files", kStore + L"\\Program Files"},
         StoreCase {"relative_path", L"Program Files\\DARKOMEN.SAV", std::nullopt},
         StoreCase {"empty_path", L"", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

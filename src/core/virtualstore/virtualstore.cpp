@@ -83,8 +83,9 @@ bool isProtected(std::wstring_view path, const Folders& folders)
     for (const std::wstring& folder : folders.protectedFolders) {
         const std::wstring root = normalized(folder);
         // A protected folder is a folder below a drive's root, never the
-        // root itself.
-        if (hasDrive(root) && root.size() > 3 && inside(file, root) && file.size() > root.size())
+        // root itself; the folder itself is protected too (the save
+        // finder looks for Windows' copy of a whole Program Files folder).
+        if (hasDrive(root) && root.size() > 3 && inside(file, root))
             return true;
     }
     return false;

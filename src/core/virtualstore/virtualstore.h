@@ -26,13 +26,13 @@ struct Folders {
 // trailing separators dropped and a leading "\\?\" taken off.
 std::wstring normalized(std::wstring_view path);
 
-// Whether the path lies inside one of the protected folders, letters of
-// either case.
+// Whether the path is one of the protected folders or lies inside one,
+// letters of either case.
 bool isProtected(std::wstring_view path, const Folders& folders);
 
 // Where Windows keeps its copy of the file: %LOCALAPPDATA%\VirtualStore
-// followed by the file's path without its drive. Nothing for a path outside
-// the protected folders or without a drive letter.
+// followed by the file's (or folder's) path without its drive. Nothing for
+// a path outside the protected folders or without a drive letter.
 std::optional<std::wstring> virtualStorePath(std::wstring_view path, const Folders& folders);
 
 // A save as the file system shows it: whether it is there as a file, and
