@@ -12,7 +12,7 @@
 // entries read; and whether the newest folder was first 2 s after the start.
 //   finder_bench [--home DIR] [--runs N]
 
-#include "core/savefinder/linuxplaces.h"
+#include "core/savefinder/places_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 
 #include "boxes.h"
 #include "core/fixcommand/fixcommand.h"
+#include "core/savefinder/places_windows.h"
 #include "resource.h"
-#include "savefinder_win32.h"
 #include "savelocation.h"
 #include "text.h"
 
@@ -74,7 +74,8 @@ void TForm1::shown()
         return;
     savefinder::Options options;
     options.patterns = {std::string(fixcommand::kSavePattern)};
-    saveSearch_ = std::make_unique<savefinder::Search>(windowsLister(), windowsSources(windowsFolders()), options);
+    saveSearch_ = std::make_unique<savefinder::Search>(savefinder::windowsLister(),
+                                                       savefinder::windowsSources(savefinder::windowsFolders()), options);
     saveSearch_->start();
 }
 
@@ -82,10 +83,17 @@ void TForm1::Button3Click()
 {
     // Until a save is chosen, the dialog opens where the newest one found
     // so far is; the search is never waited for.
-    if (OpenDialog1.FileName.empty() && saveSearch_) {
+    // The newest save folders found so far are offered beside the list.
+    OpenDialog1.Places.clear();
+    if (saveSearch_) {
         const savefinder::Snapshot found = saveSearch_->snapshot();
-        if (!found.folders.empty())
+        if (OpenDialog1.FileName.empty() && !found.folders.empty())
             OpenDialog1.InitialDir = utf16(found.folders.front().folder);
+        for (const savefinder::SaveFolder& folder : found.folders) {
+            if (OpenDialog1.Places.size() == savefinder::kSidebarPlaces)
+                break;
+            OpenDialog1.Places.push_back(utf16(folder.folder));
+        }
     }
     OpenDialog1.Execute(handle());
     // The file Fix will write: a save under Program Files may be Windows'

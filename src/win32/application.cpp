@@ -2,6 +2,8 @@
 
 #include "TCSpinEdit.h"
 #include "boxes.h"
+#include "core/forms/formrules.h"
+#include "text.h"
 
 #include <commctrl.h>
 
@@ -60,8 +62,11 @@ void TApplication::Run()
 
 void TApplication::showException(const std::exception& e)
 {
-    const std::string what = e.what();
-    const std::wstring text(what.begin(), what.end());
+    // The program's own messages are UTF-8; one that is not (a runtime's
+    // text in the system's code page) is not shown garbled.
+    std::wstring text = utf16(e.what());
+    if (text.empty())
+        text = utf16(forms::kUnexpectedError);
     HWND owner = nullptr;
     std::wstring caption = L"Hoardwright";
     if (Application) {
@@ -79,7 +84,7 @@ void showCurrentException() noexcept
     } catch (const std::exception& e) {
         TApplication::showException(e);
     } catch (...) {
-        TApplication::showException(std::runtime_error("An unexpected error occurred"));
+        TApplication::showException(std::runtime_error(std::string(forms::kUnexpectedError)));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "savelocation.h"
 
+#include "core/system/environment_windows.h"
+#include "core/system/paths.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -8,55 +11,80 @@ namespace hoardwright::win32 {
 
 namespace {
 
-std::wstring environment(const wchar_t* name)
-{
-    std::wstring value(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-        if (n == 0)
-            return {};
-        if (n < value.size()) {
-            value.resize(n);
-            return value;
-        }
-        value.resize(n);
-    }
-}
+using system::environmentVariable;
+
+// Long enough for any path Windows has, with long paths turned on.
+constexpr DWORD kPathCapacity = 32768;
 
 std::wstring fullPath(const std::wstring& path)
 {
-    const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (n == 0)
+    std::wstring full(kPathCapacity, L'\0');
+    const DWORD n = GetFullPathNameW(path.c_str(), kPathCapacity, full.data(), nullptr);
+    if (n == 0 || n >= kPathCapacity)
         return path;
-    std::wstring full(n, L'\0');
-    const DWORD written = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-    if (written == 0 || written >= n)
-        return path;
-    full.resize(written);
+    full.resize(n);
     return full;
 }
 
-bool isFile(const std::wstring& path)
+// The long form of an existing path; nothing when it does not exist.
+std::optional<std::wstring> existingLongPath(const std::wstring& path)
 {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    std::wstring full(kPathCapacity, L'\0');
+    const DWORD n = GetLongPathNameW(path.c_str(), full.data(), kPathCapacity);
+    if (n == 0 || n >= kPathCapacity)
+        return std::nullopt;
+    full.resize(n);
+    return full;
+}
+
+// The file's state for the core's rule: a folder is not a save.
+virtualstore::SaveFile saveFile(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)
+        || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    const auto ticks =
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return {true, static_cast<std::int64_t>(ticks)};
 }
 
 }  // namespace
 
+std::wstring longFullPath(const std::wstring& path)
+{
+    if (path.empty())
+        return path;
+    const std::wstring full = fullPath(path);
+    // The deepest part that exists is expanded; the missing parts below it
+    // (a save not written yet) are added back as they were given. Each
+    // step takes a part off, so a path of any depth ends.
+    std::wstring head = full;
+    std::wstring tail;
+    for (;;) {
+        if (const auto expanded = existingLongPath(head))
+            return tail.empty() ? *expanded : system::joinPath(*expanded, tail);
+        const auto slash = head.find_last_of(L'\\');
+        if (slash == std::wstring::npos || slash + 1 >= head.size() || slash < 3)
+            return full;
+        tail = tail.empty() ? head.substr(slash + 1) : system::joinPath(head.substr(slash + 1), tail);
+        head.resize(slash);
+    }
+}
+
 virtualstore::Folders protectedFolders()
 {
     virtualstore::Folders folders;
-    folders.localAppData = environment(L"LOCALAPPDATA");
+    folders.localAppData = longFullPath(environmentVariable(L"LOCALAPPDATA"));
     // ProgramFiles is "Program Files (x86)" for a 32-bit program on 64-bit
     // Windows; ProgramW6432 is then the 64-bit one.
     for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432", L"ProgramData", L"SystemRoot"})
-        if (std::wstring folder = environment(name); !folder.empty())
-            folders.protectedFolders.push_back(std::move(folder));
+        if (const std::wstring folder = environmentVariable(name); !folder.empty())
+            folders.protectedFolders.push_back(longFullPath(folder));
     wchar_t windows[MAX_PATH + 1];
     const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH + 1);
     if (n > 0 && n <= MAX_PATH)
-        folders.protectedFolders.emplace_back(windows, n);
+        folders.protectedFolders.push_back(longFullPath(std::wstring(windows, n)));
     return folders;
 }
 
@@ -76,15 +104,23 @@ std::optional<std::wstring> virtualStoreCopyOf(const std::wstring& path)
 {
     if (path.empty())
         return std::nullopt;
-    return virtualstore::virtualStorePath(fullPath(path), protectedFolders());
+    return virtualstore::virtualStorePath(longFullPath(path), protectedFolders());
+}
+
+std::wstring saveToWrite(const std::wstring& chosen, bool virtualized)
+{
+    if (chosen.empty() || virtualized)
+        return chosen;
+    const auto copy = virtualStoreCopyOf(chosen);
+    if (!copy)
+        return chosen;
+    const auto decision = virtualstore::saveToWrite(virtualized, saveFile(chosen), saveFile(*copy));
+    return decision == virtualstore::SaveToWrite::copy ? *copy : chosen;
 }
 
 std::wstring saveToWrite(const std::wstring& chosen)
 {
-    if (chosen.empty() || fileVirtualizationOn())
-        return chosen;
-    const auto copy = virtualStoreCopyOf(chosen);
-    return copy && isFile(*copy) ? *copy : chosen;
+    return saveToWrite(chosen, fileVirtualizationOn());
 }
 
 }  // namespace hoardwright::win32

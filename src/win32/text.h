@@ -1,16 +1,12 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "core/system/text_windows.h"
 
-// The core's texts are UTF-8; Windows' own calls take UTF-16. These are
-// the one place where the Windows face converts between them.
+// The Windows face converts the core's UTF-8 texts with the one conversion
+// the core's Windows files use too.
 namespace hoardwright::win32 {
 
-std::wstring utf16(std::string_view text);
-
-// Unpaired surrogates, which no file name or typed text should hold, become
-// U+FFFD.
-std::string utf8(std::wstring_view text);
+using system::utf16;
+using system::utf8;
 
 }  // namespace hoardwright::win32

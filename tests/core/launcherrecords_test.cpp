@@ -3,7 +3,8 @@
 // hostile record as a small file that must cost the search a bounded amount.
 
 #include "core/savefinder/launcherfiles.h"
-#include "core/savefinder/linuxplaces.h"
+#include "core/savefinder/lister_linux.h"
+#include "core/savefinder/places_linux.h"
 #include "core/savefinder/records.h"
 #include "core/savefinder/records_lutris.h"
 #include "core/savefinder/savefinder.h"

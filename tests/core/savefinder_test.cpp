@@ -1,6 +1,8 @@
 #include "core/savefinder/launcherfiles.h"
-#include "core/savefinder/linuxplaces.h"
+#include "core/savefinder/places_linux.h"
+#include "core/savefinder/labels.h"
 #include "core/savefinder/savefinder.h"
+#include "core/savefinder/saverule.h"
 #include "core/savefinder/vdf.h"
 #include "support/scratchdir.h"
 

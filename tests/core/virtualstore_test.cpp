@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase {"already_the_copy", L"C:\\Users\\Anna\\AppData\\Local\\VirtualStore\\Program Files\\DARKOMEN.SAV",
                    std::nullopt},
         StoreCase {"network_share", L"\\\\nas\\games\\Program Files\\DARKOMEN.SAV", std::nullopt},
-        StoreCase {"the_protected_folder_itself", L"C:\\Program Files", std::nullopt},
+        StoreCase {"the_protected_folder_itself", L"C:\\Program Files", kStore + L"\\Program Files"},
         StoreCase {"relative_path", L"Program Files\\DARKOMEN.SAV", std::nullopt},
         StoreCase {"empty_path", L"", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -84,6 +84,54 @@ TEST(VirtualStore, NeedsTheLocalFolderAndIgnoresProtectedRoots)
     EXPECT_EQ(virtualStorePath(L"C:\\Program Files (x86)\\DARKOMEN.SAV", trailing),
               kStore + L"\\Program Files (x86)\\DARKOMEN.SAV");
 }
+
+// Which of the chosen save and its VirtualStore copy Fix writes: the one the
+// game reads.
+struct WriteCase {
+    const char* name;
+    bool virtualized;
+    SaveFile chosen;
+    SaveFile copy;
+    SaveToWrite expected;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SaveToWriteRule : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(SaveToWriteRule, IsTheFileTheGameReads)
+{
+    const WriteCase& c = GetParam();
+    EXPECT_EQ(saveToWrite(c.virtualized, c.chosen, c.copy), c.expected);
+}
+
+constexpr SaveFile kMissing {};
+constexpr SaveFile kOlder {true, 1000};
+constexpr SaveFile kNewer {true, 2000};
+constexpr SaveFile kAlsoOlder {true, 1000};
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveToWriteRule,
+                         ::testing::Values(
+                             // Windows itself sends a virtualized program's write to the copy.
+                             WriteCase {"virtualized_with_a_newer_copy", true, kOlder, kNewer, SaveToWrite::chosen},
+                             WriteCase {"virtualized_with_an_older_copy", true, kNewer, kOlder, SaveToWrite::chosen},
+                             WriteCase {"virtualized_with_the_copy_only", true, kMissing, kNewer, SaveToWrite::chosen},
+                             WriteCase {"virtualized_without_a_copy", true, kNewer, kMissing, SaveToWrite::chosen},
+                             // A stale copy from before virtualization was turned off, or under
+                             // Wine: the game writes the original.
+                             WriteCase {"copy_older", false, kNewer, kOlder, SaveToWrite::chosen},
+                             // The game runs virtualized, this program as administrator.
+                             WriteCase {"copy_newer", false, kOlder, kNewer, SaveToWrite::copy},
+                             WriteCase {"copy_only", false, kMissing, kOlder, SaveToWrite::copy},
+                             WriteCase {"original_only", false, kOlder, kMissing, SaveToWrite::chosen},
+                             WriteCase {"neither_exists", false, kMissing, kMissing, SaveToWrite::chosen},
+                             WriteCase {"same_time_keeps_the_choice", false, kOlder, kAlsoOlder, SaveToWrite::chosen},
+                             WriteCase {"times_before_1970", false, SaveFile {true, -5}, SaveFile {true, -2},
+                                        SaveToWrite::copy}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VirtualStore, RefusedHintNamesTheCopy)
 {

@@ -90,6 +90,15 @@ private:
     std::set<HWND> answered_;
 };
 
+// The file name box of the system's open dialog: a combo box numbered
+// 0x47C (cmb13) in Windows' dialogs, and in Wine's older one; an edit
+// numbered 0x480 (edt1) in Wine's Vista dialog.
+HWND fileNameBox(HWND dialog)
+{
+    const HWND combo = GetDlgItem(dialog, 0x47C);
+    return combo ? combo : GetDlgItem(dialog, 0x480);
+}
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -533,9 +542,9 @@ TEST_F(FixTest, ARefusedSaveGetsTheReasonNeverFixed)
 }
 
 // A save under Program Files that Windows has copied into VirtualStore, as it
-// does for the game: the game reads the copy, so the copy is what Fix
-// writes, and the label says so. Wine does not virtualize, so the program
-// here is in the place of one run as administrator.
+// does for the game when it runs virtualized. Wine virtualizes nothing, so
+// the program here is in the place of one run as administrator: of the two
+// files it writes the one the game wrote last, and the label says which.
 class VirtualStoreTest : public FormTest {
 protected:
     static std::filesystem::path env(const wchar_t* name)
@@ -543,6 +552,15 @@ protected:
         wchar_t value[MAX_PATH + 1];
         const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH + 1);
         return n > 0 && n <= MAX_PATH ? std::filesystem::path(value) : std::filesystem::path();
+    }
+    static void setWritten(const std::filesystem::path& file, std::uint64_t ticks)
+    {
+        const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        const FILETIME time {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
+        CloseHandle(handle);
     }
     void SetUp() override
     {
@@ -559,6 +577,11 @@ protected:
         copy = copyRoot / L"SAVEGAME" / L"DARKOMEN.SAV";
         std::filesystem::create_directories(original.parent_path());
         writeFile(original, patternBytes(4096));
+        // The copy has other bytes than the original, as the game's later
+        // saves would give it.
+        played = patternBytes(4096);
+        for (auto& b : played)
+            b ^= 0x5A;
     }
     void TearDown() override
     {
@@ -566,6 +589,13 @@ protected:
         std::filesystem::remove_all(installed, ec);
         std::filesystem::remove_all(copyRoot, ec);
         FormTest::TearDown();
+    }
+    void makeCopy(bool newerThanTheOriginal)
+    {
+        std::filesystem::create_directories(copy.parent_path());
+        writeFile(copy, played);
+        setWritten(newerThanTheOriginal ? copy : original, kNewer);
+        setWritten(newerThanTheOriginal ? original : copy, kOlder);
     }
     std::vector<Seen> fix()
     {
@@ -575,17 +605,16 @@ protected:
         return boxes.seen;
     }
 
+    // 2020 and 2024, in Windows' 100-nanosecond ticks since 1601.
+    static constexpr std::uint64_t kOlder = 132223104000000000ULL;
+    static constexpr std::uint64_t kNewer = 133485408000000000ULL;
     std::filesystem::path installed, copyRoot, original, copy;
+    std::vector<std::uint8_t> played;
 };
 
-TEST_F(VirtualStoreTest, FixWritesTheCopyTheGameReadsAndTheLabelShowsIt)
+TEST_F(VirtualStoreTest, ACopyNewerThanTheSaveGetsTheGoldAndTheLabelShowsIt)
 {
-    std::filesystem::create_directories(copy.parent_path());
-    // The copy has the game's newer bytes, unlike the original.
-    auto played = patternBytes(4096);
-    for (auto& b : played)
-        b ^= 0x5A;
-    writeFile(copy, played);
+    makeCopy(true);
     ASSERT_FALSE(fileVirtualizationOn()) << "Wine virtualizes nothing";
 
     form->OpenDialog1.FileName = original.wstring();
@@ -602,12 +631,26 @@ TEST_F(VirtualStoreTest, FixWritesTheCopyTheGameReadsAndTheLabelShowsIt)
     // Chosen again through the dialog, the label shows the copy at once.
     setLabelCaption(form->Label5, L"None");
     Answerer dialogs([&](HWND dialog) {
-        SetDlgItemTextW(dialog, 0x47C, original.wstring().c_str());
+        SetWindowTextW(fileNameBox(dialog), original.wstring().c_str());
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
     SendMessageW(form->Button3, BM_CLICK, 0, 0);
     pump(100);
     EXPECT_EQ(windowText(form->Label5), copy.wstring());
+}
+
+TEST_F(VirtualStoreTest, AStaleCopyOlderThanTheSaveIsLeftAloneAndTheSaveGetsTheGold)
+{
+    makeCopy(false);
+    form->OpenDialog1.FileName = original.wstring();
+    setField(L"1000");
+    const auto seen = fix();
+    EXPECT_EQ(readFile(original), patched(patternBytes(4096), 0xE8, 0x03)) << "the save the game reads is fixed";
+    EXPECT_EQ(readFile(copy), played) << "the stale copy is left alone";
+    EXPECT_EQ(windowText(form->Label5), original.wstring());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, L"Fixed");
+    EXPECT_EQ(seen[0].text, L"DarkOmen savegame fixed!");
 }
 
 TEST_F(VirtualStoreTest, WithoutACopyTheChosenFileIsWritten)
@@ -647,8 +690,8 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     const auto choose = [&](const std::wstring& typed, std::wstring* offered = nullptr) {
         Answerer dialogs([&](HWND dialog) {
             if (offered)
-                *offered = windowText(GetDlgItem(dialog, 0x47C));  // the file name box
-            SetDlgItemTextW(dialog, 0x47C, typed.c_str());
+                *offered = windowText(fileNameBox(dialog));  // the file name box
+            SetWindowTextW(fileNameBox(dialog), typed.c_str());
             PostMessageW(dialog, WM_COMMAND, IDOK, 0);
         });
         SendMessageW(form->Button3, BM_CLICK, 0, 0);
@@ -662,7 +705,7 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     std::wstring offered;
     {
         Answerer dialogs([&](HWND dialog) {
-            offered = windowText(GetDlgItem(dialog, 0x47C));
+            offered = windowText(fileNameBox(dialog));
             Answerer::cancel(dialog);
         });
         SendMessageW(form->Button3, BM_CLICK, 0, 0);
@@ -680,6 +723,51 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     EXPECT_FALSE(std::filesystem::exists(missing)) << "Fix creates nothing";
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
+}
+
+// The save folders beside the dialog's list. Wine's dialog takes places
+// without showing them and the dialog has no call that lists them, so the
+// places are read where they reach the dialog (TOpenDialog::addPlace), and
+// the start folder through the dialog's own GetFolder.
+TEST_F(FixTest, TheDialogOffersTheSaveFoldersAsPlacesAndStartsAtTheNewest)
+{
+    std::vector<std::filesystem::path> folders;
+    for (int i = 0; i < 3; ++i) {
+        folders.push_back(dir / (L"Saves " + std::to_wstring(i)));
+        std::filesystem::create_directories(folders.back());
+    }
+    TOpenDialog dialog;
+    dialog.Filter = L"Darkomen|darkomen.*";
+    dialog.InitialDir = folders[0].wstring();
+    dialog.Places = {folders[0].wstring(), (dir / L"gone").wstring(), folders[1].wstring(), folders[2].wstring()};
+    const auto pathOf = [](IShellItem* item) {
+        std::wstring path;
+        wchar_t* text = nullptr;
+        if (item && SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &text)) && text) {
+            path = text;
+            CoTaskMemFree(text);
+        }
+        return path;
+    };
+    std::vector<std::wstring> added;
+    std::wstring startFolder;
+    dialog.addPlace = [&](IFileDialog& system, IShellItem& place) {
+        added.push_back(pathOf(&place));
+        IShellItem* folder = nullptr;
+        if (SUCCEEDED(system.GetFolder(&folder)) && folder) {
+            startFolder = pathOf(folder);
+            folder->Release();
+        }
+        return system.AddPlace(&place, FDAP_BOTTOM);
+    };
+    dialog.FileName = L"";
+    Answerer dialogs(Answerer::cancel);
+    EXPECT_FALSE(dialog.Execute(form->handle()));
+    ASSERT_EQ(dialogs.seen.size(), 1u) << "the system's dialog ran";
+    EXPECT_EQ(added, (std::vector<std::wstring> {folders[0].wstring(), folders[1].wstring(), folders[2].wstring()}))
+        << "every folder that exists, in order";
+    EXPECT_EQ(startFolder, folders[0].wstring());
+    EXPECT_EQ(dialog.FileName, L"") << "Cancel keeps the choice";
 }
 
 // What a window procedure's handler throws is shown where the handler ends,

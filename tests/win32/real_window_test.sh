@@ -4,7 +4,8 @@
 # through xdotool: the window's size and place, choosing a save by typing
 # its path into the system's file dialog, typing an amount and clicking an
 # arrow, Fix with its confirmation, 70000 written as 65535, a save another
-# program holds open refused with "Not fixed", and Exit with exit code 0.
+# program holds open refused with "Not fixed", a save with a VirtualStore
+# copy (the one written last gets the gold), and Exit with exit code 0.
 # Screenshots land in SHOT_DIR.
 #   real_window_test.sh SESSION_DIR HOARDWRIGHT_EXE HOLDOPEN_EXE SHOT_DIR
 set -euo pipefail
@@ -138,6 +139,56 @@ expect_box "Not fixed" not_fixed_in_use
 cmp -s "$saves/DARKOMEN.SAV" "$work/fixed.bin" || fail "the save held open was changed"
 exec 4>&-
 wait "$holder_pid" || true
+
+# A save under a protected folder (ProgramData, one for 32- and 64-bit
+# programs alike) with a VirtualStore copy, as Windows leaves one for a game
+# run virtualized. Wine virtualizes nothing: of the two files, Fix writes the
+# one written last and leaves the other alone.
+game="$WINEPREFIX/drive_c/ProgramData/Dark Omen $$/SAVEGAME"
+users=("$WINEPREFIX"/drive_c/users/*)
+store=""
+for user in "${users[@]}"; do [ "$(basename "$user")" != Public ] && store="$user/AppData/Local/VirtualStore/ProgramData/Dark Omen $$/SAVEGAME"; done
+[ -n "$store" ] || fail "no user folder in the prefix"
+mkdir -p "$game" "$store"
+head -c 4096 /dev/urandom >"$game/DARKOMEN.SAV"
+head -c 4096 /dev/urandom >"$store/DARKOMEN.SAV"
+vs_gold() { od -An -tx1 -j652 -N2 "$1/DARKOMEN.SAV" | tr -d ' \n'; }
+# A copy left from before, older than the save the game now writes.
+touch -d '2020-01-01 12:00' "$store/DARKOMEN.SAV"
+touch -d '2024-01-01 12:00' "$game/DARKOMEN.SAV"
+cp "$store/DARKOMEN.SAV" "$work/stale_copy.bin"
+click $((32 + 37)) $((96 + 12))
+dialog=$(wait_window '^Open$' 30)
+[ -n "$dialog" ] || fail "the open-file dialog did not appear"
+sleep 1
+# The dialog starts at the save chosen before, its name in the box (Wine's
+# dialog does not select it): the typed path replaces it.
+xdotool key ctrl+a
+xdotool type --delay 10 'C:\ProgramData\Dark Omen '"$$"'\SAVEGAME\DARKOMEN.SAV'
+xdotool key Return
+gone "$dialog" || fail "the dialog did not close"
+sleep 0.5
+shot virtualstore_chosen
+xdotool key Tab
+sleep 0.2
+xdotool type --delay 30 "1234"
+click $((200 + 37)) $((144 + 12))
+expect_box Fixed fixed_stale_copy
+[ "$(vs_gold "$game")" = "d204" ] || fail "the save newer than its copy has gold bytes $(vs_gold "$game"), expected d204"
+cmp -s "$store/DARKOMEN.SAV" "$work/stale_copy.bin" || fail "the stale VirtualStore copy was changed"
+
+# The game wrote its copy last (it runs virtualized, this program as
+# administrator): the copy gets the gold, the original is left alone.
+# The game saves after the last Fix.
+sleep 1
+touch "$store/DARKOMEN.SAV"
+cp "$game/DARKOMEN.SAV" "$work/original.bin"
+click $((200 + 37)) $((144 + 12))
+expect_box Fixed fixed_newer_copy
+shot virtualstore_copy_written
+[ "$(vs_gold "$store")" = "d204" ] || fail "the newer copy has gold bytes $(vs_gold "$store"), expected d204"
+cmp -s "$game/DARKOMEN.SAV" "$work/original.bin" || fail "the original older than its copy was changed"
+rm -rf "$WINEPREFIX/drive_c/ProgramData/Dark Omen $$" "$(dirname "$store")"
 
 # Exit ends the program with exit code 0.
 click $((296 + 37)) $((144 + 12))

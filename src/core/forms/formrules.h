@@ -53,6 +53,10 @@ std::string_view fileNameOf(std::string_view programPath);
 std::string applicationTitle(std::string_view programPath,
                              const std::function<std::string(std::string_view)>& lowerCase = {});
 
+// What the error box says when a handler fails with something that carries
+// no readable message of its own.
+inline constexpr std::string_view kUnexpectedError = "An unexpected error occurred";
+
 // A message as the error box shows it: a full stop is added unless the text
 // is empty or already ends in a character whose code is at or below "."
 // (a space, "." itself, or punctuation from "!" to "-").

@@ -1,5 +1,7 @@
 #include "savefinder.h"
 
+#include "labels.h"
+#include "saverule.h"
 #include "threads.h"
 
 #include <algorithm>
@@ -13,163 +15,12 @@
 
 namespace hoardwright::savefinder {
 
-namespace {
-
-char lower(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-// Glob matching with * ? and [...] sets, letters of either case. Saves
-// copied from Windows keep whatever case they had there.
-bool globMatch(std::string_view pattern, std::string_view name)
-{
-    std::size_t p = 0, n = 0;
-    std::size_t starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = ++p;
-            starN = n;
-            continue;
-        }
-        if (p < pattern.size()) {
-            bool ok = false;
-            std::size_t next = p + 1;
-            if (pattern[p] == '?') {
-                ok = true;
-            } else if (pattern[p] == '[') {
-                std::size_t close = pattern.find(']', p + 2);
-                if (close != std::string_view::npos) {
-                    const bool negate = pattern[p + 1] == '!' || pattern[p + 1] == '^';
-                    bool in = false;
-                    for (std::size_t i = p + 1 + (negate ? 1 : 0); i < close; ++i) {
-                        if (i + 2 < close && pattern[i + 1] == '-') {
-                            const char c = lower(name[n]);
-                            in = in || (c >= lower(pattern[i]) && c <= lower(pattern[i + 2]));
-                            i += 2;
-                        } else {
-                            in = in || lower(pattern[i]) == lower(name[n]);
-                        }
-                    }
-                    ok = in != negate;
-                    next = close + 1;
-                } else {
-                    ok = name[n] == '[';
-                }
-            } else {
-                ok = lower(pattern[p]) == lower(name[n]);
-            }
-            if (ok) {
-                p = next;
-                ++n;
-                continue;
-            }
-        }
-        if (starP == std::string_view::npos)
-            return false;
-        p = starP;
-        n = ++starN;
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-// Kinds of file a game ships beside its saves and that can carry the
-// game's name: never a save, whatever the name says.
-constexpr std::string_view kNotSaves[] = {
-    "exe", "dll", "com", "bat",  "cmd",  "pif", "scr", "msi", "sys", "drv", "ocx", "cpl", "ico",     "cur", "lnk",
-    "url", "txt", "pdf", "htm",  "html", "ini", "cfg", "log", "hlp", "chm", "doc", "rtf", "reg",     "inf", "cab",
-    "bmp", "png", "jpg", "jpeg", "gif",  "wav", "mp3", "ogg", "avi", "mpg", "ttf", "fon", "desktop", "sh"};
-
-std::string extensionOf(std::string_view name)
-{
-    const std::size_t dot = name.find_last_of('.');
-    std::string ext;
-    if (dot != std::string_view::npos)
-        for (char c : name.substr(dot + 1))
-            ext += lower(c);
-    return ext;
-}
-
-// Letters and digits only, lower case: "Warhammer - Dark Omen" and
-// "DARKOMEN" read alike.
-std::string squeezed(std::string_view name)
-{
-    std::string out;
-    for (char c : name)
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            out += lower(c);
-    return out;
-}
-
-}  // namespace
-
 std::string Lister::join(const std::string& folder, std::string_view name) const
 {
     std::string out = folder;
     if (out.empty() || out.back() != separator())
         out += separator();
     out += name;
-    return out;
-}
-
-bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
-{
-    return !name.empty() && std::any_of(patterns.begin(), patterns.end(), [name](const std::string& p) {
-        return globMatch(p, name);
-    });
-}
-
-bool isSaveName(std::string_view name, const std::vector<std::string>& patterns)
-{
-    if (!matchesAny(name, patterns))
-        return false;
-    const std::string ext = extensionOf(name);
-    return std::find(std::begin(kNotSaves), std::end(kNotSaves), ext) == std::end(kNotSaves);
-}
-
-bool isSave(std::string_view name, const FileFacts& facts, const std::vector<std::string>& patterns)
-{
-    // The gold field lies at offset 652: anything shorter is no save.
-    return facts.regular && facts.size >= kMinimumSaveBytes && isSaveName(name, patterns);
-}
-
-bool looksLikeTheGame(std::string_view name)
-{
-    const std::string s = squeezed(name);
-    return s.find("darkomen") != std::string::npos || s == "savegame" || s == "savegames";
-}
-
-std::string shortPath(std::string_view relative, char separator)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (start <= relative.size()) {
-        std::size_t end =
-            relative.find_first_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"), start);
-        if (end == std::string_view::npos)
-            end = relative.size();
-        const std::string_view part = relative.substr(start, end - start);
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        start = end + 1;
-    }
-    std::string out;
-    const auto add = [&](std::string_view part) {
-        if (!out.empty())
-            out += '/';
-        out += part;
-    };
-    if (parts.size() <= 3) {
-        for (std::string_view part : parts)
-            add(part);
-    } else {
-        add(parts.front());
-        add("...");
-        add(parts[parts.size() - 2]);
-        add(parts.back());
-    }
     return out;
 }
 
@@ -632,15 +483,8 @@ Snapshot Search::snapshot() const
     {
         threads::Locked hold(state.foundLock);
         for (const auto& [id, f] : state.found) {
-            // Below the base; a save folder that is the base itself goes
-            // by its own name.
-            std::string relative;
-            if (f.folder.size() > f.base.size())
-                relative = f.folder.substr(f.base.size() + 1);
-            else if (const std::size_t cut = f.folder.find_last_of("/\\"); cut != std::string::npos)
-                relative = f.folder.substr(cut + 1);
             out.folders.push_back(
-                {f.folder, f.launcher + ": " + shortPath(relative, state.lister->separator()), f.newest});
+                {f.folder, folderLabel(f.launcher, f.base, f.folder, state.lister->separator()), f.newest});
         }
     }
     std::sort(out.folders.begin(), out.folders.end(), [](const SaveFolder& a, const SaveFolder& b) {

@@ -191,23 +191,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// What counts as a save: a regular file whose name matches a pattern
-// (either case), at least kMinimumSaveBytes long, and not a kind of file
-// the game ships beside its saves (a program, a library, a shortcut, a
-// text, a help page ...).
-inline constexpr std::uint64_t kMinimumSaveBytes = 652;
-bool isSaveName(std::string_view name, const std::vector<std::string>& patterns);
-bool isSave(std::string_view name, const FileFacts& facts, const std::vector<std::string>& patterns);
-
-// Whether a name matches one of the glob patterns, letters of either case.
-bool matchesAny(std::string_view name, const std::vector<std::string>& patterns);
-
-// Folders named like the game ("Dark Omen", "DarkOmen", "Warhammer Dark
-// Omen") or like a save folder ("SAVEGAME") are searched before others.
-bool looksLikeTheGame(std::string_view name);
-
-// A folder's path below its place as a label shows it: whole up to three
-// parts, else the first and the last two ("users/.../Local/Dark Omen").
-std::string shortPath(std::string_view relative, char separator = '/');
-
 }  // namespace hoardwright::savefinder

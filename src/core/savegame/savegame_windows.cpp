@@ -2,6 +2,8 @@
 
 #include "patchsteps_windows.h"
 
+#include "core/system/text_windows.h"
+
 namespace hoardwright::savegame {
 
 PatchResult patchGold(const std::wstring& path, std::int32_t amount)
@@ -13,12 +15,11 @@ PatchResult patchGold(const std::string& path, std::int32_t amount)
 {
     if (path.empty())
         return {PatchError::EmptyPath, 0};
-    const int size = static_cast<int>(path.size());
-    const int wide = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
-    if (wide <= 0)
-        return {PatchError::OpenFailed, static_cast<int>(::GetLastError())};
-    std::wstring widePath(static_cast<std::size_t>(wide), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, widePath.data(), wide);
+    // A name that is not UTF-8 is refused, never guessed at: the file it
+    // might stand for is not necessarily the one meant.
+    const std::wstring widePath = system::utf16(path);
+    if (widePath.empty())
+        return {PatchError::OpenFailed, ERROR_NO_UNICODE_TRANSLATION};
     return patchGold(widePath, amount);
 }
 

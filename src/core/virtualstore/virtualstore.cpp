@@ -83,8 +83,9 @@ bool isProtected(std::wstring_view path, const Folders& folders)
     for (const std::wstring& folder : folders.protectedFolders) {
         const std::wstring root = normalized(folder);
         // A protected folder is a folder below a drive's root, never the
-        // root itself.
-        if (hasDrive(root) && root.size() > 3 && inside(file, root) && file.size() > root.size())
+        // root itself; the folder itself is protected too (the save
+        // finder looks for Windows' copy of a whole Program Files folder).
+        if (hasDrive(root) && root.size() > 3 && inside(file, root))
             return true;
     }
     return false;
@@ -101,6 +102,15 @@ std::optional<std::wstring> virtualStorePath(std::wstring_view path, const Folde
     if (store.back() != L'\\')
         store += L'\\';
     return store + L"VirtualStore" + file.substr(2);
+}
+
+SaveToWrite saveToWrite(bool virtualized, const SaveFile& chosen, const SaveFile& copy)
+{
+    if (virtualized || !copy.exists)
+        return SaveToWrite::chosen;
+    if (!chosen.exists)
+        return SaveToWrite::copy;
+    return copy.written > chosen.written ? SaveToWrite::copy : SaveToWrite::chosen;
 }
 
 std::wstring refusedHint(std::wstring_view copyPath)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,14 +26,33 @@ struct Folders {
 // trailing separators dropped and a leading "\\?\" taken off.
 std::wstring normalized(std::wstring_view path);
 
-// Whether the path lies inside one of the protected folders, letters of
-// either case.
+// Whether the path is one of the protected folders or lies inside one,
+// letters of either case.
 bool isProtected(std::wstring_view path, const Folders& folders);
 
 // Where Windows keeps its copy of the file: %LOCALAPPDATA%\VirtualStore
-// followed by the file's path without its drive. Nothing for a path outside
-// the protected folders or without a drive letter.
+// followed by the file's (or folder's) path without its drive. Nothing for
+// a path outside the protected folders or without a drive letter.
 std::optional<std::wstring> virtualStorePath(std::wstring_view path, const Folders& folders);
+
+// A save as the file system shows it: whether it is there as a file, and
+// when it was last written, in any one clock for both files.
+struct SaveFile {
+    bool exists = false;
+    std::int64_t written = 0;
+};
+
+enum class SaveToWrite { chosen, copy };
+
+// The file Fix must write so that the game reads the gold: the chosen save
+// or its VirtualStore copy. A virtualized program writes the chosen path
+// and Windows sends the write where it sends the game's. Otherwise neither
+// file can be assumed stale (the game may run virtualized, as administrator,
+// with virtualization off or under Wine): the game's own saves move its
+// file's time, so of two files the one written last is the game's, and a
+// lone file is the only candidate. Equal times tell nothing, and then the
+// player's choice stands.
+SaveToWrite saveToWrite(bool virtualized, const SaveFile& chosen, const SaveFile& copy);
 
 // What a refused write under a protected folder adds to its reason: the
 // game's own saves may be Windows' copies, not the file chosen.

@@ -75,7 +75,8 @@ void showCurrentException() noexcept
     } catch (const std::exception& e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        message = QStringLiteral("An unexpected error occurred");
+        message =
+            QString::fromUtf8(forms::kUnexpectedError.data(), static_cast<qsizetype>(forms::kUnexpectedError.size()));
     }
     if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
         application->showError(message);

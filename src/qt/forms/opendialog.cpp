@@ -4,7 +4,7 @@
 
 #include "core/savefinder/savefinder.h"
 #ifdef HOARDWRIGHT_FIND_SAVES
-#include "core/savefinder/linuxplaces.h"
+#include "core/savefinder/places_linux.h"
 #endif
 
 #include <QAbstractItemView>

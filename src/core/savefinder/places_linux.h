@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lister_linux.h"
 #include "savefinder.h"
 
 #include <memory>
@@ -7,7 +8,7 @@
 #include <vector>
 
 // Where Linux players' Windows games keep their saves, and how the search
-// reaches Linux folders. Only the Linux program uses this file's parts.
+// reaches Linux folders (lister_linux.h). Only the Linux program uses this file's parts.
 namespace hoardwright::savefinder {
 
 // The player's home and the environment values that move places within
@@ -19,10 +20,6 @@ struct Environment {
     std::string xdgDataHome;    // $XDG_DATA_HOME; empty when unset
     std::string xdgConfigHome;  // $XDG_CONFIG_HOME; empty when unset
 };
-
-// Folders read with open(O_NOFOLLOW) and getdents64, files looked at with
-// fstatat, launcher settings read without blocking on a pipe.
-std::shared_ptr<Lister> posixLister();
 
 // Every Linux place: Wine ($WINEPREFIX, ~/.wine, winetricks' prefixes),
 // Steam (native, Debian's, Flatpak, Snap, and every library it lists),

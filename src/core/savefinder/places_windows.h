@@ -1,18 +1,16 @@
 #pragma once
 
-#include "core/savefinder/savefinder.h"
+#include "lister_windows.h"
+#include "savefinder.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-// The save finder's Windows side: how folders are listed (FindFirstFileExW
-// with large fetches; reparse points never followed; a folder is known by
-// its volume serial and file index) and where DarkOmen is installed on
-// Windows. Only the registry and folder listings are read, nothing written.
-namespace hoardwright::win32 {
-
-std::shared_ptr<savefinder::Lister> windowsLister();
+// Where DarkOmen is installed on Windows (the lister is lister_windows.h).
+// Only the registry and folder listings are read, nothing written. No
+// windows.h here: both programs' code may include this header.
+namespace hoardwright::savefinder {
 
 // What the places are found from: the environment's folders and the fixed
 // drives, read once on the GUI thread; the registry and Steam's files are
@@ -31,13 +29,10 @@ WindowsFolders windowsFolders();
 // "GOG Games" at the top of each fixed drive, GOG Galaxy's games folder,
 // the Program Files folders and their VirtualStore copies, and the top of
 // each fixed drive. Each drive is a group of its own.
-std::vector<savefinder::SourceEntry> windowsSources(const WindowsFolders& folders);
+std::vector<SourceEntry> windowsSources(const WindowsFolders& folders);
 
 // GOG's registry entries for installed games, in both registry views:
 // HKLM\Software\GOG.com\Games\<id>, value "path".
 std::vector<std::wstring> gogGamePaths();
 
-std::string utf8(const std::wstring& text);
-std::wstring utf16(const std::string& text);
-
-}  // namespace hoardwright::win32
+}  // namespace hoardwright::savefinder

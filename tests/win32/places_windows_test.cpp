@@ -2,7 +2,7 @@
 // as the engine needs them, GOG's registry entries in both registry views,
 // and the places a search finds saves in, with their labels.
 
-#include "win32/savefinder_win32.h"
+#include "core/savefinder/places_windows.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace hoardwright::win32 {
+namespace hoardwright::savefinder {
 namespace {
 
 using wintest::patternBytes;
@@ -171,4 +171,4 @@ TEST_F(GogRegistry, ASearchFindsTheSavesInWindowsPlacesNewestFirst)
 }
 
 }  // namespace
-}  // namespace hoardwright::win32
+}  // namespace hoardwright::savefinder

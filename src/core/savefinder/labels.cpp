@@ -1,0 +1,52 @@
+#include "labels.h"
+
+#include <vector>
+
+namespace hoardwright::savefinder {
+
+std::string shortPath(std::string_view relative, char separator)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end =
+            relative.find_first_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"), start);
+        if (end == std::string_view::npos)
+            end = relative.size();
+        const std::string_view part = relative.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    std::string out;
+    const auto add = [&](std::string_view part) {
+        if (!out.empty())
+            out += '/';
+        out += part;
+    };
+    if (parts.size() <= 3) {
+        for (std::string_view part : parts)
+            add(part);
+    } else {
+        add(parts.front());
+        add("...");
+        add(parts[parts.size() - 2]);
+        add(parts.back());
+    }
+    return out;
+}
+
+std::string folderLabel(const std::string& launcher, const std::string& base, const std::string& folder,
+                        char separator)
+{
+    // Below the base; a save folder that is the base itself goes by its
+    // own name.
+    std::string relative;
+    if (folder.size() > base.size())
+        relative = folder.substr(base.size() + 1);
+    else if (const std::size_t cut = folder.find_last_of("/\\"); cut != std::string::npos)
+        relative = folder.substr(cut + 1);
+    return launcher + ": " + shortPath(relative, separator);
+}
+
+}  // namespace hoardwright::savefinder

@@ -1,0 +1,133 @@
+#include "lister_windows.h"
+
+#include "core/system/paths.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace hoardwright::savefinder {
+
+namespace {
+
+FileTime fileTime(const FILETIME& time)
+{
+    // 100-nanosecond ticks since 1601 to the system clock's 1970.
+    const auto ticks = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const auto since1970 = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>(ticks - 116444736000000000LL);
+    return FileTime(std::chrono::duration_cast<FileTime::duration>(since1970));
+}
+
+class WindowsLister final : public Lister {
+public:
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        const std::wstring path = utf16(folder);
+        // The folder itself, not what a link at its place leads to.
+        const HANDLE handle =
+            CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        BY_HANDLE_FILE_INFORMATION info {};
+        const BOOL known = GetFileInformationByHandle(handle, &info);
+        CloseHandle(handle);
+        if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return false;
+        id = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+
+        WIN32_FIND_DATAW data;
+        const std::wstring pattern = path + (path.ends_with(L'\\') ? L"*" : L"\\*");
+        // Many entries a call: a big folder on a network share is read in
+        // few round trips.
+        const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH);
+        if (find == INVALID_HANDLE_VALUE)
+            return GetLastError() == ERROR_FILE_NOT_FOUND;
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            EntryKind kind = EntryKind::file;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                kind = EntryKind::other;
+            else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                kind = EntryKind::folder;
+            // A name UTF-8 cannot carry (a lone surrogate) cannot be
+            // named again to be opened: it is passed over.
+            std::string converted = utf8(name);
+            if (converted.empty())
+                continue;
+            entries.push_back({std::move(converted), kind});
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        return true;
+    }
+
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data {};
+        if (!GetFileAttributesExW(utf16(join(folder, name)).c_str(), GetFileExInfoStandard, &data))
+            return std::nullopt;
+        FileFacts facts;
+        facts.regular = !(data.dwFileAttributes
+                          & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+        facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        facts.modified = fileTime(data.ftLastWriteTime);
+        return facts;
+    }
+
+    std::optional<std::string> resolve(const std::string& path) override
+    {
+        const std::wstring wide = utf16(path);
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return std::nullopt;
+        std::wstring full(32768, L'\0');
+        const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0 || n >= full.size())
+            return std::nullopt;
+        full.resize(n);
+        return utf8(full);
+    }
+
+    std::string readSettings(const std::string& path) override
+    {
+        const HANDLE file = CreateFileW(utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return {};
+        std::string text;
+        LARGE_INTEGER size {};
+        if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0
+            && static_cast<std::uint64_t>(size.QuadPart) <= kSettingsBytes) {
+            text.resize(static_cast<std::size_t>(size.QuadPart));
+            DWORD done = 0;
+            std::size_t at = 0;
+            while (at < text.size()
+                   && ReadFile(file, text.data() + at, static_cast<DWORD>(text.size() - at), &done, nullptr)
+                   && done > 0)
+                at += done;
+            text.resize(at);
+        }
+        CloseHandle(file);
+        return text;
+    }
+
+    std::string join(const std::string& folder, std::string_view name) const override
+    {
+        return system::joinPath(folder, name);
+    }
+
+    char separator() const override { return '\\'; }
+};
+
+}  // namespace
+
+std::shared_ptr<Lister> windowsLister()
+{
+    return std::make_shared<WindowsLister>();
+}
+
+}  // namespace hoardwright::savefinder

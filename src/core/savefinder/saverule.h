@@ -1,0 +1,33 @@
+#pragma once
+
+#include "savefinder.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the search counts as one of the game's saves, and which folders it
+// looks in first.
+namespace hoardwright::savefinder {
+
+// What counts as a save: a regular file whose name matches a pattern
+// (either case), at least kMinimumSaveBytes long, and not a kind of file
+// the game ships beside its saves (a program, a library, a shortcut, a
+// text, a help page ...).
+inline constexpr std::uint64_t kMinimumSaveBytes = 652;
+bool isSaveName(std::string_view name, const std::vector<std::string>& patterns);
+bool isSave(std::string_view name, const FileFacts& facts, const std::vector<std::string>& patterns);
+
+// Whether a name matches one of the glob patterns, letters of either case.
+bool matchesAny(std::string_view name, const std::vector<std::string>& patterns);
+
+// Letters and digits only, lower case: "Warhammer - Dark Omen" and
+// "DARKOMEN" read alike, as do "drive_c" and "Drive C".
+std::string squeezed(std::string_view name);
+
+// Folders named like the game ("Dark Omen", "DarkOmen", "Warhammer Dark
+// Omen") or like a save folder ("SAVEGAME") are searched before others.
+bool looksLikeTheGame(std::string_view name);
+
+}  // namespace hoardwright::savefinder

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hoardwright::system {
+
+// The name below the folder, with one Windows separator between them: none
+// is added after a folder that already ends in "\" or "/" (a drive's root,
+// "C:\"), and an empty folder gives the name alone.
+std::wstring joinPath(std::wstring_view folder, std::wstring_view name);
+std::string joinPath(std::string_view folder, std::string_view name);
+
+}  // namespace hoardwright::system
