@@ -3,6 +3,7 @@
 #include "boxes.h"
 #include "core/fixcommand/fixcommand.h"
 #include "core/savefinder/places_windows.h"
+#include "core/savefinder/saverule.h"
 #include "resource.h"
 #include "savelocation.h"
 #include "text.h"
@@ -73,7 +74,7 @@ void TForm1::shown()
     if (saveSearch_)
         return;
     savefinder::Options options;
-    options.patterns = {std::string(fixcommand::kSavePattern)};
+    options.patterns = savefinder::savePatterns();
     saveSearch_ = std::make_unique<savefinder::Search>(savefinder::windowsLister(),
                                                        savefinder::windowsSources(savefinder::windowsFolders()), options);
     saveSearch_->start();
@@ -83,11 +84,8 @@ void TForm1::Button3Click()
 {
     // Until a save is chosen, the dialog opens where the newest one found
     // so far is; the search is never waited for.
-    if (OpenDialog1.FileName.empty() && saveSearch_) {
-        const savefinder::Snapshot found = saveSearch_->snapshot();
-        if (!found.folders.empty())
-            OpenDialog1.InitialDir = utf16(found.folders.front().folder);
-    }
+    if (OpenDialog1.FileName.empty() && saveSearch_)
+        OpenDialog1.setSaveFolders(saveSearch_->snapshot().folders);
     OpenDialog1.Execute(handle());
     // The file Fix will write: a save under Program Files may be Windows'
     // copy of it in VirtualStore.

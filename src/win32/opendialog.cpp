@@ -1,5 +1,8 @@
 #include "opendialog.h"
 
+#include "core/savefinder/savefinder.h"
+#include "text.h"
+
 #include <commdlg.h>
 
 #include <algorithm>
@@ -44,6 +47,19 @@ std::wstring TOpenDialog::systemFilter(const std::wstring& filter)
     list.push_back(L'\0');
     list.push_back(L'\0');
     return list;
+}
+
+void TOpenDialog::setSaveFolders(const std::vector<savefinder::SaveFolder>& folders)
+{
+    InitialDir.clear();
+    for (const savefinder::SaveFolder& f : folders) {
+        // A name that does not come back the same would open elsewhere.
+        std::wstring folder = utf16(f.folder);
+        if (!folder.empty() && utf8(folder) == f.folder) {
+            InitialDir = std::move(folder);
+            return;
+        }
+    }
 }
 
 bool TOpenDialog::Execute(HWND owner)

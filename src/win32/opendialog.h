@@ -3,6 +3,11 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+namespace hoardwright::savefinder {
+struct SaveFolder;
+}
 
 namespace hoardwright::win32 {
 
@@ -18,6 +23,11 @@ public:
     // Where the dialog starts while no file has been chosen; empty for the
     // system's own choice.
     std::wstring InitialDir;
+
+    // The save folders the form's search has found so far, newest first (a
+    // snapshot): InitialDir becomes the first one whose name converts to
+    // the system's text whole, or stays empty.
+    void setSaveFolders(const std::vector<savefinder::SaveFolder>& folders);
 
     // Runs the dialog modally over owner. On OK the chosen path becomes the
     // file name and true is returned; on Cancel the name stays as it was.

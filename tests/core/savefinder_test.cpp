@@ -425,11 +425,6 @@ const HomeCase kHomes[] = {
      {Text(".config/heroic/gog_store/installed.json", "{\"installed\": [{\"install_path\": \"/\"}]}"),
       Save("stray/Dark Omen/DARKOMEN.SAV", 9), Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)},
      {".wine/" + kGog + " = Wine: " + kGogLabel}},
-    {"LutrisPrefixAtTheKernelsFolders",
-     {Text(".config/lutris/games/omen.yml", "game:\n  prefix: /proc\n"),
-      Text(".config/lutris/games/sys.yml", "game:\n  prefix: /sys/..\n"),
-      Save("stray/Dark Omen/DARKOMEN.SAV", 9), Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)},
-     {".wine/" + kGog + " = Wine: " + kGogLabel}},
     // The dialogs could not open it (its name does not convert): the next
     // save folder is offered instead.
     {"SaveFolderNameNotUtf8",

@@ -29,6 +29,21 @@ std::wstring utf16(std::string_view text)
 
 namespace {
 
+bool strictUtf8(const std::wstring& text, std::string& out)
+{
+    out.clear();
+    if (text.empty())
+        return true;
+    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    if (n <= 0)
+        return false;
+    out.resize(static_cast<std::size_t>(n));
+    return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(),
+                               n, nullptr, nullptr)
+           == n;
+}
+
 FileTime fileTime(const FILETIME& time)
 {
     // 100-nanosecond ticks since 1601 to the system clock's 1970.
@@ -73,7 +88,13 @@ public:
                 kind = EntryKind::other;
             else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 kind = EntryKind::folder;
-            entries.push_back({utf8(name), kind});
+            // A name with an unpaired surrogate has no UTF-8 form: written
+            // with a replacement character it names nothing, so it is left
+            // out rather than searched under a path that does not exist.
+            std::string converted;
+            if (!strictUtf8(name, converted))
+                continue;
+            entries.push_back({std::move(converted), kind});
         } while (FindNextFileW(find, &data));
         FindClose(find);
         return true;
