@@ -13,27 +13,18 @@ void NewestFolders::apply(Scheduler::FoundChange change)
 {
     const auto it = byId_.find(change.id);
     if (it != byId_.end()) {
-        order_.erase(Key {it->second.newest, it->second.folder, change.id});
+        order_.erase(Key {it->second.newest, &it->second.folder, change.id});
         byId_.erase(it);
     }
     if (!change.found)
         return;
-    const Key key {change.found->newest, change.found->folder, change.id};
     const auto added = byId_.emplace(change.id, std::move(*change.found)).first;
     try {
-        order_.insert(key);
+        order_.insert(Key {added->second.newest, &added->second.folder, change.id});
     } catch (...) {
         byId_.erase(added);
         throw;
     }
-}
-
-std::vector<Scheduler::FoundFolder> NewestFolders::newest(std::size_t n) const
-{
-    std::vector<Scheduler::FoundFolder> out;
-    for (auto it = order_.begin(); it != order_.end() && out.size() < n; ++it)
-        out.push_back(byId_.at(std::get<2>(*it)));
-    return out;
 }
 
 Search::State::State(std::shared_ptr<Lister> l, std::vector<SourceEntry> sources, Options o)
@@ -294,7 +285,6 @@ void supervise(const std::shared_ptr<State>& shared)
         }
         state.monitor.waitFor(std::chrono::milliseconds(100));
     }
-    state.supervised = false;
     state.monitor.notifyAll();
 }
 
@@ -306,17 +296,13 @@ void start(const std::shared_ptr<State>& state)
 {
     for (int i = 0; i < state->options.threads; ++i)
         spawn(state);
-    state->supervised = true;
-    bool ok = false;
-    try {
-        ok = threads::startDetached([state] { supervise(state); });
-    } catch (...) {
-        ok = false;
-    }
     // Without the supervisor a stalled place keeps its thread; the others
     // still run.
-    if (!ok)
-        state->supervised = false;
+    try {
+        threads::startDetached([state] { supervise(state); });
+    } catch (...) {
+        ++state->failures;
+    }
 }
 
 }  // namespace pool

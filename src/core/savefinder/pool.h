@@ -25,19 +25,26 @@ namespace hoardwright::savefinder {
 class NewestFolders {
 public:
     void apply(Scheduler::FoundChange change);
-    // The newest first (then by path), at most n.
-    std::vector<Scheduler::FoundFolder> newest(std::size_t n) const;
+    // Calls visit with each of the newest n, newest first (then by path).
+    template <class Visit>
+    void newest(std::size_t n, Visit&& visit) const
+    {
+        for (auto it = order_.begin(); it != order_.end() && n > 0; ++it, --n)
+            visit(byId_.at(std::get<2>(*it)));
+    }
     std::size_t size() const { return byId_.size(); }
 
 private:
-    using Key = std::tuple<FileTime, std::string, FolderId>;
+    // The folder's path is the one in byId_ (map nodes do not move), not a
+    // copy: a large home has tens of thousands of save folders.
+    using Key = std::tuple<FileTime, const std::string*, FolderId>;
     struct NewestFirst {
         bool operator()(const Key& a, const Key& b) const
         {
             if (std::get<0>(a) != std::get<0>(b))
                 return std::get<0>(a) > std::get<0>(b);
-            if (std::get<1>(a) != std::get<1>(b))
-                return std::get<1>(a) < std::get<1>(b);
+            if (*std::get<1>(a) != *std::get<1>(b))
+                return *std::get<1>(a) < *std::get<1>(b);
             return std::get<2>(a) < std::get<2>(b);
         }
     };
@@ -64,7 +71,6 @@ struct Search::State {
     mutable threads::Monitor monitor;
     Scheduler scheduler;
     bool started = false;
-    bool supervised = false;  // a supervisor thread is running
     std::atomic<bool> startedFlag {false};
     std::atomic<bool> stopped {false};
     std::atomic<bool> boundReached {false};

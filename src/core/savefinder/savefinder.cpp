@@ -92,21 +92,19 @@ Snapshot Search::snapshot(std::size_t most) const
     out.failures = state.failures;
     if (const std::int64_t first = state.firstSaveAfter; first >= 0)
         out.firstSaveAfter = std::chrono::nanoseconds(first);
-    std::vector<Scheduler::FoundFolder> newest;
-    {
-        threads::Locked hold(state.foundLock);
-        newest = state.found.newest(most);
-        out.foldersFound = state.found.size();
-    }
     // The same game in two Proton prefixes gives the same label: number
     // the older ones.
     std::map<std::string, int> uses;
-    for (const Scheduler::FoundFolder& f : newest) {
-        std::string label = folderLabel(f.launcher, f.base, f.folder, state.lister->separator());
+    const char separator = state.lister->separator();
+    threads::Locked hold(state.foundLock);
+    out.foldersFound = state.found.size();
+    out.folders.reserve(std::min(most, state.found.size()));
+    state.found.newest(most, [&](const Scheduler::FoundFolder& f) {
+        std::string label = folderLabel(f.launcher, f.base, f.folder, separator);
         if (const int n = ++uses[label]; n > 1)
             label += " (" + std::to_string(n) + ")";
         out.folders.push_back({f.folder, std::move(label), f.newest});
-    }
+    });
     return out;
 }
 
