@@ -278,19 +278,19 @@ int manySaves(const std::string& home)
             const auto start = SteadyClock::now();
             const Snapshot s = search->snapshot();
             took.push_back(Ms(SteadyClock::now() - start).count());
-            if (s.folders.empty())
-                took.back() = -took.back();
         }
         std::sort(took.begin(), took.end());
         return took;
     };
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Half way: the search has found some tens of thousands by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const auto during = cost(20);
+    const std::size_t entriesThen = search->snapshot().entriesRead;
     search->waitUntilFinished(std::chrono::minutes(2));
     const auto after = cost(50);
     std::printf("Snapshot with 60,000 save folders (median [min-max]):\n");
-    std::printf("  during the search  %8.3f ms [%.3f-%.3f]\n", during[during.size() / 2], during.front(),
-                during.back());
+    std::printf("  during the search  %8.3f ms [%.3f-%.3f], %zu entries read by then\n", during[during.size() / 2],
+                during.front(), during.back(), entriesThen);
     std::printf("  after its end      %8.3f ms [%.3f-%.3f]\n", after[after.size() / 2], after.front(), after.back());
     return 0;
 }
