@@ -1,3 +1,4 @@
+#include "core/fixcommand/fixcommand.h"
 #include "core/savefinder/launcherfiles.h"
 #include "core/savefinder/places_linux.h"
 #include "core/savefinder/labels.h"
@@ -1163,6 +1164,12 @@ TEST(SaveFinderNames, Labels)
          }) {
         EXPECT_EQ(folderLabel(c.launcher, c.base, c.folder, c.separator), c.label) << c.folder;
     }
+}
+
+// The search looks for what both dialogs' filters offer.
+TEST(SaveFinderNames, TheSearchsPatternsAreTheFilters)
+{
+    EXPECT_EQ(savePatterns(), std::vector<std::string> {std::string(fixcommand::kSavePattern)});
 }
 
 TEST(SaveFinderNames, Utf8AsTheDialogsTakeIt)
