@@ -6,6 +6,8 @@
 // "+done" waits for the search to end before the clicks.
 //   dialog_bench [--runs N] NAME=HOME ...
 
+#include "core/savefinder/savefinder.h"
+#include "qt/Unit1.h"
 #include "qt/forms/opendialog.h"
 
 #include <QApplication>
@@ -23,7 +25,8 @@
 
 namespace {
 
-using hoardwright::TOpenDialog;
+using hoardwright::qt::TForm1;
+using hoardwright::qt::TOpenDialog;
 
 const QString kFilter = QStringLiteral("Darkomen|darkomen.*");
 
@@ -93,26 +96,26 @@ int main(int argc, char** argv)
     std::printf("Click to dialog exposed, %d runs each, alternating (median [min-max]):\n", runs);
     for (const auto& [name, home] : homes) {
         qputenv("HOME", home.toLocal8Bit());
-        QWidget owner;
-        owner.resize(400, 200);
-        auto* openDialog = new TOpenDialog(&owner);
-        openDialog->setFilter(kFilter);
+        // The program's own form: it starts the search once painted, and
+        // Choose File hands the dialog what it has found.
+        TForm1 owner;
+        const auto finished = [&owner] { return owner.saveSearch() && owner.saveSearch()->snapshot().finished; };
         owner.show();
         if (!QTest::qWaitForWindowExposed(&owner))
             return 1;
         QTest::qWait(2000);
         if (name.endsWith(QStringLiteral("+done"))) {
-            for (int waited = 0; !openDialog->saveSearchFinished() && waited < 120000; waited += 50)
+            for (int waited = 0; !finished() && waited < 120000; waited += 50)
                 QTest::qWait(50);
         }
         std::vector<double> ours, bare;
         for (int r = 0; r < runs; ++r) {
             if (r % 2) {
-                ours.push_back(clickToDialog([&] { openDialog->Execute(&owner); }));
+                ours.push_back(clickToDialog([&] { owner.Button3Click(); }));
                 bare.push_back(clickToDialog([&] { bareDialog(&owner); }));
             } else {
                 bare.push_back(clickToDialog([&] { bareDialog(&owner); }));
-                ours.push_back(clickToDialog([&] { openDialog->Execute(&owner); }));
+                ours.push_back(clickToDialog([&] { owner.Button3Click(); }));
             }
         }
         const double o = median(ours), b = median(bare);
@@ -120,7 +123,7 @@ int main(int argc, char** argv)
                     qPrintable(name), o, *std::min_element(ours.begin(), ours.end()),
                     *std::max_element(ours.begin(), ours.end()), b, *std::min_element(bare.begin(), bare.end()),
                     *std::max_element(bare.begin(), bare.end()), o / b,
-                    openDialog->saveSearchFinished() ? "" : "   (search still running)");
+                    finished() ? "" : "   (search still running)");
         std::fflush(stdout);
     }
     return 0;

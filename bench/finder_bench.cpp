@@ -10,7 +10,16 @@
 // saves looked at, as playing the game does; needs root): time to the first
 // save, to the newest save's folder being first, to the end of the search;
 // entries read; and whether the newest folder was first 2 s after the start.
+//
+// With --many-saves: the cost of one snapshot (what Choose File takes from
+// the search) in a home of 60,000 save folders, during and after the search.
+// With --row NAME: one hostile home of the finder's tests built in DIR and
+// searched to its end, once, for /usr/bin/time -v to measure (peak memory,
+// CPU): forty-thousand-libraries, steam-common-to-root, install-path-root,
+// name-not-utf8, sixty-thousand-saves.
 //   finder_bench [--home DIR] [--runs N]
+//   finder_bench --many-saves [--home DIR]
+//   finder_bench --row NAME --home DIR
 
 #include "core/savefinder/places_linux.h"
 
@@ -198,10 +207,115 @@ void report(const char* name, std::vector<Run> runs)
     std::printf("    newest first at 2 s    %d of %zu\n", atTwo, runs.size());
 }
 
+void text(const std::string& path, const std::string& content)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// The hostile homes of the finder's table, as files on disk.
+bool generateRow(const std::string& row, const std::string& home)
+{
+    fs::create_directories(home);
+    save(home + "/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV", 1);
+    std::error_code ec;
+    if (row == "forty-thousand-libraries") {
+        std::string vdf = "\"LibraryFolders\"\n{\n";
+        for (int n = 1; n <= 40'000; ++n)
+            vdf += "\t\"" + std::to_string(n) + "\"\t\"/nowhere/" + std::to_string(n) + "\"\n";
+        vdf += "\t\"40001\"\t\"" + home + "/SteamLibrary\"\n}\n";
+        text(home + "/.local/share/Steam/steamapps/libraryfolders.vdf", vdf);
+        save(home + "/SteamLibrary/steamapps/common/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2);
+    } else if (row == "steam-common-to-root") {
+        fs::create_directories(home + "/.local/share/Steam/steamapps");
+        fs::create_symlink("/", home + "/.local/share/Steam/steamapps/common", ec);
+    } else if (row == "install-path-root") {
+        text(home + "/.config/heroic/gog_store/installed.json", "{\"installed\": [{\"install_path\": \"/\"}]}");
+    } else if (row == "name-not-utf8") {
+        save(home + "/.wine/drive_c/GOG Games/Dark Omen \xff\xfe/SAVEGAME/DARKOMEN.SAV", 9);
+    } else if (row == "sixty-thousand-saves") {
+        for (int n = 0; n < 60'000; ++n)
+            save(home + "/.wine/drive_c/GOG Games/Game " + std::to_string(n) + "/DARKOMEN.SAV", n, 700);
+    } else {
+        return false;
+    }
+    std::ofstream(home + "/.complete") << made << '\n';
+    return true;
+}
+
+int runRow(const std::string& row, const std::string& home)
+{
+    if (!fs::exists(home + "/.complete") && !generateRow(row, home)) {
+        std::fprintf(stderr, "unknown row %s\n", row.c_str());
+        return 2;
+    }
+    Options options;
+    options.patterns = {"darkomen.*"};
+    options.background = false;
+    const auto start = SteadyClock::now();
+    const Snapshot found = findSaveFolders({home, {}, {}, {}}, options);
+    std::printf("%s: %zu save folders, %zu entries read, %s, %.1f ms\n", row.c_str(), found.folders.size(),
+                found.entriesRead, found.boundReached ? "stopped at a bound" : "to the end",
+                Ms(SteadyClock::now() - start).count());
+    return 0;
+}
+
+// Choose File takes a snapshot each time: its cost with 60,000 save folders.
+int manySaves(const std::string& home)
+{
+    if (!fs::exists(home + "/.complete")) {
+        std::printf("Generating 60,000 save folders in %s ...\n", home.c_str());
+        fs::remove_all(home);
+        generateRow("sixty-thousand-saves", home);
+    }
+    Options options;
+    options.patterns = {"darkomen.*"};
+    auto search = linuxSearch({home, {}, {}, {}}, options);
+    search->start();
+    const auto cost = [&search](int times) {
+        std::vector<double> took;
+        for (int i = 0; i < times; ++i) {
+            const auto start = SteadyClock::now();
+            const Snapshot s = search->snapshot();
+            took.push_back(Ms(SteadyClock::now() - start).count());
+        }
+        std::sort(took.begin(), took.end());
+        return took;
+    };
+    // Half way: the search has found some tens of thousands by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto during = cost(20);
+    const std::size_t entriesThen = search->snapshot().entriesRead;
+    search->waitUntilFinished(std::chrono::minutes(2));
+    const auto after = cost(50);
+    std::printf("Snapshot with 60,000 save folders (median [min-max]):\n");
+    std::printf("  during the search  %8.3f ms [%.3f-%.3f], %zu entries read by then\n", during[during.size() / 2],
+                during.front(), during.back(), entriesThen);
+    std::printf("  after its end      %8.3f ms [%.3f-%.3f]\n", after[after.size() / 2], after.front(), after.back());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--row") == 0 && i + 3 < argc + 1 && i + 1 < argc) {
+            std::string home = "/var/tmp/hoardwright-bench-row";
+            for (int k = 1; k + 1 < argc; ++k)
+                if (std::strcmp(argv[k], "--home") == 0)
+                    home = argv[k + 1];
+            return runRow(argv[i + 1], home);
+        }
+        if (std::strcmp(argv[i], "--many-saves") == 0) {
+            std::string home = "/var/tmp/hoardwright-bench-60k";
+            for (int k = 1; k + 1 < argc; ++k)
+                if (std::strcmp(argv[k], "--home") == 0)
+                    home = argv[k + 1];
+            return manySaves(home);
+        }
+    }
+
     std::string home = "/var/tmp/hoardwright-bench-home";
     int runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {

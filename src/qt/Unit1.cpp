@@ -10,11 +10,18 @@
 #include "qt/iconpixels.h"
 #include "ui_Unit1.h"
 
+#ifdef HOARDWRIGHT_FIND_SAVES
+#include "core/savefinder/places_linux.h"
+#include "core/savefinder/saverule.h"
+#endif
+
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <cstring>
 #include <string_view>
@@ -58,7 +65,39 @@ TForm1::TForm1(QWidget* parent)
     ui->Button1->setFocus();
 }
 
+// Stops the search without waiting for it: a thread held up by a stalled
+// folder ends on its own, and must not hold up the program's exit.
 TForm1::~TForm1() = default;
+
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The first paint comes once the window is mapped: from then on the
+    // search cannot delay the window's appearance.
+    if (!searchAsked_) {
+        searchAsked_ = true;
+        QTimer::singleShot(0, this, [this] { startSaveSearch(); });
+    }
+}
+
+void TForm1::startSaveSearch()
+{
+#ifdef HOARDWRIGHT_FIND_SAVES
+    if (saveSearch_)
+        return;
+    // The home and the launchers' variables are read here, at the edge, so
+    // the finder itself sees only what it is handed.
+    savefinder::Environment env;
+    env.home = QFile::encodeName(QDir::homePath()).toStdString();
+    env.winePrefix = qgetenv("WINEPREFIX").toStdString();
+    env.xdgDataHome = qgetenv("XDG_DATA_HOME").toStdString();
+    env.xdgConfigHome = qgetenv("XDG_CONFIG_HOME").toStdString();
+    savefinder::Options options;
+    options.patterns = savefinder::savePatterns();
+    saveSearch_ = savefinder::linuxSearch(env, std::move(options));
+    saveSearch_->start();
+#endif
+}
 
 void TForm1::Button2Click()
 {
@@ -79,6 +118,11 @@ void TForm1::Button1Click()
 
 void TForm1::Button3Click()
 {
+    // What the search has found by now; it is never waited for.
+    startSaveSearch();
+#ifdef HOARDWRIGHT_FIND_SAVES
+    OpenDialog1->setSaveFolders(saveSearch_->snapshot().folders);
+#endif
     OpenDialog1->Execute(this);
     setLabelCaption(ui->Label5, literalCaption(OpenDialog1->fileName()));
 }

@@ -12,6 +12,10 @@ namespace Ui {
 class TForm1;
 }
 
+namespace hoardwright::savefinder {
+class Search;
+}
+
 namespace hoardwright::qt {
 
 class TOpenDialog;
@@ -32,8 +36,20 @@ public slots:
     void Button1Click();  // Fix
     void Button3Click();  // Choose File
 
+    // The search for the game's saves, started once the window has been
+    // painted for the first time (so it never delays its start-up); Choose
+    // File starts where the newest save found so far is. Null before.
+    savefinder::Search* saveSearch() const { return saveSearch_.get(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void startSaveSearch();
+
     std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<savefinder::Search> saveSearch_;
+    bool searchAsked_ = false;
 };
 
 // The one main window of the program, set when the application makes it.

@@ -3,6 +3,7 @@
 #include "boxes.h"
 #include "core/fixcommand/fixcommand.h"
 #include "core/savefinder/places_windows.h"
+#include "core/savefinder/saverule.h"
 #include "resource.h"
 #include "savelocation.h"
 #include "text.h"
@@ -73,7 +74,7 @@ void TForm1::shown()
     if (saveSearch_)
         return;
     savefinder::Options options;
-    options.patterns = {std::string(fixcommand::kSavePattern)};
+    options.patterns = savefinder::savePatterns();
     saveSearch_ = std::make_unique<savefinder::Search>(savefinder::windowsLister(),
                                                        savefinder::windowsSources(savefinder::windowsFolders()), options);
     saveSearch_->start();
@@ -84,17 +85,8 @@ void TForm1::Button3Click()
     // Until a save is chosen, the dialog opens where the newest one found
     // so far is; the search is never waited for.
     // The newest save folders found so far are offered beside the list.
-    OpenDialog1.Places.clear();
-    if (saveSearch_) {
-        const savefinder::Snapshot found = saveSearch_->snapshot();
-        if (OpenDialog1.FileName.empty() && !found.folders.empty())
-            OpenDialog1.InitialDir = utf16(found.folders.front().folder);
-        for (const savefinder::SaveFolder& folder : found.folders) {
-            if (OpenDialog1.Places.size() == savefinder::kSidebarPlaces)
-                break;
-            OpenDialog1.Places.push_back(utf16(folder.folder));
-        }
-    }
+    if (saveSearch_)
+        OpenDialog1.setSaveFolders(saveSearch_->snapshot().folders);
     OpenDialog1.Execute(handle());
     // The file Fix will write: a save under Program Files may be Windows'
     // copy of it in VirtualStore.

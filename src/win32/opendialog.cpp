@@ -1,5 +1,8 @@
 #include "opendialog.h"
 
+#include "core/savefinder/savefinder.h"
+#include "text.h"
+
 #include <commdlg.h>
 
 #include <algorithm>
@@ -158,6 +161,23 @@ std::vector<std::pair<std::wstring, std::wstring>> TOpenDialog::filterPairs(cons
         at = end + 1;
     }
     return pairs;
+}
+
+void TOpenDialog::setSaveFolders(const std::vector<savefinder::SaveFolder>& folders)
+{
+    InitialDir.clear();
+    Places.clear();
+    for (const savefinder::SaveFolder& f : folders) {
+        if (Places.size() == savefinder::kSidebarPlaces)
+            break;
+        // A name that does not come back the same would open elsewhere.
+        std::wstring folder = utf16(f.folder);
+        if (folder.empty() || utf8(folder) != f.folder)
+            continue;
+        if (InitialDir.empty())
+            InitialDir = folder;
+        Places.push_back(std::move(folder));
+    }
 }
 
 bool TOpenDialog::Execute(HWND owner)

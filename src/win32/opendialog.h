@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace hoardwright::savefinder {
+struct SaveFolder;
+}
+
 namespace hoardwright::win32 {
 
 // The open-file dialog as a component of a form: it keeps the filter and
@@ -33,6 +37,11 @@ public:
     // so a test records them here.
     std::function<HRESULT(IFileDialog& dialog, IShellItem& place)> addPlace =
         [](IFileDialog& dialog, IShellItem& place) { return dialog.AddPlace(&place, FDAP_BOTTOM); };
+
+    // The save folders the form's search has found so far, newest first (a
+    // snapshot): the newest eight whose names convert to the system's text
+    // whole become the places, and InitialDir the first of them (or empty).
+    void setSaveFolders(const std::vector<savefinder::SaveFolder>& folders);
 
     // Runs the dialog modally over owner. On OK the chosen path becomes the
     // file name and true is returned; on Cancel the name stays as it was.

@@ -1,3 +1,4 @@
+#include "core/fixcommand/fixcommand.h"
 #include "core/savefinder/launcherfiles.h"
 #include "core/savefinder/places_linux.h"
 #include "core/savefinder/labels.h"
@@ -24,6 +25,9 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
+#include <stdexcept>
+#include <thread>
 #include <set>
 #include <sstream>
 #include <string>
@@ -169,7 +173,22 @@ struct HomeCase {
     std::string winePrefix = {};
     std::string dataHome = {};
     std::string configHome = {};
+    // Hostile rows: the search's time bound, which it must end well within.
+    int seconds = 600;
 };
+
+// A settings file as large as a launcher's may legally be (under 1 MiB)
+// naming 40,000 libraries, the real one last.
+std::string fortyThousandLibraries()
+{
+    // The real library among the first: a file is read only up to its cap
+    // of places, so one named after forty thousand others is never reached.
+    std::string vdf = "\"LibraryFolders\"\n{\n\t\"1\"\t\"$HOME/SteamLibrary\"\n";
+    for (int n = 2; n <= 40'001; ++n)
+        vdf += "\t\"" + std::to_string(n) + "\"\t\"/nowhere/" + std::to_string(n) + "\"\n";
+    vdf += "}\n";
+    return vdf;
+}
 
 const std::string kGog = "drive_c/GOG Games/Dark Omen/SAVEGAME";
 const std::string kGogLabel = "GOG Games/Dark Omen/SAVEGAME";
@@ -398,6 +417,37 @@ const HomeCase kHomes[] = {
      {".local/share/Steam/steamapps/compatdata/5/pfx/" + kGog + " = Steam (Proton): " + kGogLabel,
       ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel,
       ".wine/" + kGog + " = Wine: " + kGogLabel, "Games/omen/" + kGog + " = Lutris (omen): " + kGogLabel}},
+    // Hostile and odd records and folders. A place that resolves to the
+    // root would walk the whole machine (and offer the stray save, which no
+    // launcher names).
+    {"SteamGamesFolderLinkedToTheRoot",
+     {Link(".local/share/Steam/steamapps/common", "/"), Save("stray/Dark Omen/DARKOMEN.SAV", 9),
+      Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)},
+     {".wine/" + kGog + " = Wine: " + kGogLabel}},
+    {"HeroicGameInstalledAtTheRoot",
+     {Text(".config/heroic/gog_store/installed.json", "{\"installed\": [{\"install_path\": \"/\"}]}"),
+      Save("stray/Dark Omen/DARKOMEN.SAV", 9), Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)},
+     {".wine/" + kGog + " = Wine: " + kGogLabel}},
+    // The dialogs could not open it (its name does not convert): the next
+    // save folder is offered instead.
+    {"SaveFolderNameNotUtf8",
+     {Save(".wine/drive_c/GOG Games/Dark Omen \xff\xfe/SAVEGAME/DARKOMEN.SAV", 9),
+      Save(".wine/drive_c/GOG Games/Dark Omen \xc3\xa9/SAVEGAME/DARKOMEN.SAV", 5),
+      Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)},
+     {".wine/drive_c/GOG Games/Dark Omen \xc3\xa9/SAVEGAME = Wine: GOG Games/Dark Omen \xc3\xa9/SAVEGAME",
+      ".wine/" + kGog + " = Wine: " + kGogLabel}},
+    // Each library a group of its own, up to the file's cap: the real
+    // library is read well within the bound, whatever else the file names.
+    {"FortyThousandLibrariesInOneSettingsFile",
+     {Text(".local/share/Steam/steamapps/libraryfolders.vdf", fortyThousandLibraries()),
+      Save("SteamLibrary/steamapps/common/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2),
+      Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)},
+     {"SteamLibrary/steamapps/common/Dark Omen/SAVEGAME = Steam: Dark Omen/SAVEGAME",
+      ".wine/" + kGog + " = Wine: " + kGogLabel},
+     {},
+     {},
+     {},
+     10},
 };
 
 void PrintTo(const HomeCase& c, std::ostream* os)
@@ -412,8 +462,11 @@ TEST_P(FindsSaveFolders, MostRecentFirst)
     const HomeCase& c = GetParam();
     Home home;
     home.build(c.layout);
-    const Snapshot found = findSaveFolders(home.environment(c.winePrefix, c.dataHome, c.configHome), unhurried());
+    Options options = unhurried();
+    options.bounds.time = std::chrono::seconds(c.seconds);
+    const Snapshot found = findSaveFolders(home.environment(c.winePrefix, c.dataHome, c.configHome), options);
     EXPECT_EQ(home.shown(found), c.expected);
+    EXPECT_EQ(found.failures, 0u);
     EXPECT_TRUE(found.finished);
     EXPECT_FALSE(found.boundReached);
 }
@@ -653,6 +706,133 @@ TEST(SaveFinderStalls, StalledPlacesStallOnlyThemselves)
         EXPECT_EQ(lister->held(), 6);
         // Leaving the scope drops the search while six calls are stuck.
     }
+    lister->release();
+}
+
+// A lister that throws when it lists one folder: an error deep in a
+// system's calls, or memory running out.
+class ThrowingLister : public Lister {
+public:
+    ThrowingLister(std::shared_ptr<Lister> real, std::string folder, bool badAlloc)
+        : real_(std::move(real))
+        , folder_(std::move(folder))
+        , badAlloc_(badAlloc)
+    {}
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        if (folder == folder_) {
+            if (badAlloc_)
+                throw std::bad_alloc();
+            throw std::runtime_error("cannot list");
+        }
+        return real_->list(folder, id, entries);
+    }
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        return real_->facts(folder, name);
+    }
+    std::optional<std::string> resolve(const std::string& path) override { return real_->resolve(path); }
+    std::string readSettings(const std::string& path) override { return real_->readSettings(path); }
+
+private:
+    std::shared_ptr<Lister> real_;
+    std::string folder_;
+    bool badAlloc_;
+};
+
+// A task that throws ends alone: the program goes on, the failure is
+// counted, and every other place is still searched.
+TEST(SaveFinderFailures, ATaskThatThrowsEndsAlone)
+{
+    struct Case {
+        const char* name;
+        bool sourceThrows;  // else the listing of the Bottles prefix
+        bool badAlloc;
+    };
+    for (const Case& c : {Case {"a source throws", true, false}, Case {"a source runs out of memory", true, true},
+                          Case {"a listing throws", false, false}, Case {"a listing runs out of memory", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        home.build({Save(".wine/" + kGog + "/DARKOMEN.SAV", 1),
+                    Save(".local/share/bottles/bottles/B/" + kGog + "/DARKOMEN.SAV", 2),
+                    Save(".local/share/bottles/bottles/C/" + kGog + "/DARKOMEN.SAV", 3)});
+        auto sources = linuxSources(home.environment());
+        if (c.sourceThrows) {
+            const bool badAlloc = c.badAlloc;
+            sources.insert(sources.begin(), SourceEntry {"broken", [badAlloc](Discovery&) {
+                                                             if (badAlloc)
+                                                                 throw std::bad_alloc();
+                                                             throw std::runtime_error("a record that cannot be read");
+                                                         }});
+        }
+        auto lister = std::make_shared<ThrowingLister>(
+            posixLister(), c.sourceThrows ? std::string() : home / ".local/share/bottles/bottles/C/drive_c",
+            c.badAlloc);
+        Search search(lister, std::move(sources), unhurried());
+        search.start();
+        ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
+        const Snapshot found = search.snapshot();
+        std::vector<std::string> expected;
+        if (c.sourceThrows)
+            expected.push_back(".local/share/bottles/bottles/C/" + kGog + " = Bottles (C): " + kGogLabel);
+        expected.push_back(".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel);
+        expected.push_back(".wine/" + kGog + " = Wine: " + kGogLabel);
+        EXPECT_EQ(home.shown(found), expected);
+        EXPECT_EQ(found.failures, 1u);
+        EXPECT_FALSE(found.boundReached);
+    }
+}
+
+// A call that comes back after the search was declared done, with more to
+// read: the search stays done (the dialog was told so), and what the call
+// brought is still read, by threads a supervisor keeps, even when the
+// first of them stalls again.
+TEST(SaveFinderStalls, ACallThatReturnsAfterTheSearchIsDone)
+{
+    Home home;
+    home.build({Save("late/Dark Omen/SAVEGAME/DARKOMEN.SAV", 5), Folder("stalls/again")});
+    auto lister = std::make_shared<StallingLister>(posixLister(), std::vector<std::string> {home / "stalls"});
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const std::string late = home / "late";
+    const std::string stalls = home / "stalls/again";
+    std::vector<SourceEntry> sources {
+        {"slow share", [gate, late, stalls](Discovery& d) {
+             {
+                 std::unique_lock<std::mutex> lock(gate->mutex);
+                 gate->wake.wait(lock, [&] { return gate->open; });
+             }
+             // Back with two more libraries: the first stalls for good.
+             d.addSource({"another stalled share", [stalls](Discovery& d) { d.lister().resolve(stalls); }});
+             d.addSource({"a library", [late](Discovery& d) {
+                              d.addPlace({late, late, "Steam", {}, true, 0});
+                          }});
+         }}};
+    Options options = unhurried();
+    options.threads = 1;
+    options.stalledAfter = std::chrono::milliseconds(100);
+    Search search(lister, std::move(sources), options);
+    search.start();
+    ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(30)));
+    {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->wake.notify_all();
+    bool alwaysDone = true;
+    std::vector<std::string> shown;
+    for (int i = 0; i < 1000 && shown.empty(); ++i) {
+        const Snapshot s = search.snapshot();
+        alwaysDone = alwaysDone && s.finished;
+        shown = home.shown(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(alwaysDone) << "the search came back from done";
+    EXPECT_EQ(shown, std::vector<std::string> {"late/Dark Omen/SAVEGAME = Steam: Dark Omen/SAVEGAME"});
     lister->release();
 }
 
@@ -960,6 +1140,51 @@ TEST(SaveFinderNames, ShortPaths)
         EXPECT_EQ(shortPath(c.relative), c.shown) << c.relative;
     }
     EXPECT_EQ(shortPath("GOG Games\\Dark Omen\\SAVEGAME", '\\'), "GOG Games/Dark Omen/SAVEGAME");
+}
+
+// A label is the launcher and the folder below the place's base; a base
+// that is a root ends in its separator, which is not a letter to drop.
+TEST(SaveFinderNames, Labels)
+{
+    struct Case {
+        const char* launcher;
+        const char* base;
+        const char* folder;
+        char separator;
+        const char* label;
+    };
+    for (const Case& c : {
+             Case {"Heroic", "/", "/DarkOmen", '/', "Heroic: DarkOmen"},
+             Case {"Heroic", "/", "/DarkOmen/SAVEGAME", '/', "Heroic: DarkOmen/SAVEGAME"},
+             Case {"C:", "C:\\", "C:\\Games\\SAVEGAME", '\\', "C:: Games/SAVEGAME"},
+             Case {"Steam", "/home/p/lib/common", "/home/p/lib/common/Dark Omen/SAVEGAME", '/',
+                   "Steam: Dark Omen/SAVEGAME"},
+             Case {"GOG", "C:\\GOG Games", "C:\\GOG Games\\Dark Omen", '\\', "GOG: Dark Omen"},
+             // The base itself holds the saves: it goes by its own name.
+             Case {"Wine", "/home/p/.wine/drive_c", "/home/p/.wine/drive_c", '/', "Wine: drive_c"},
+         }) {
+        EXPECT_EQ(folderLabel(c.launcher, c.base, c.folder, c.separator), c.label) << c.folder;
+    }
+}
+
+// The search looks for what both dialogs' filters offer.
+TEST(SaveFinderNames, TheSearchsPatternsAreTheFilters)
+{
+    EXPECT_EQ(savePatterns(), std::vector<std::string> {std::string(fixcommand::kSavePattern)});
+}
+
+TEST(SaveFinderNames, Utf8AsTheDialogsTakeIt)
+{
+    struct Case {
+        std::string text;
+        bool valid;
+    };
+    for (const Case& c : {Case {"Dark Omen", true}, Case {"Caf\xc3\xa9", true}, Case {"\xe2\x82\xac", true},
+                          Case {"\xf0\x9f\x8e\xae", true}, Case {"\xff", false}, Case {"\xc3", false},
+                          Case {"\xc0\xaf", false} /* overlong "/" */, Case {"\xed\xa0\x80", false} /* surrogate */,
+                          Case {"\xf4\x90\x80\x80", false} /* past U+10FFFF */, Case {"\xe2\x82", false}}) {
+        EXPECT_EQ(isUtf8(c.text), c.valid) << ::testing::PrintToString(c.text);
+    }
 }
 
 struct TextCase {

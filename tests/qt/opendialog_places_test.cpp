@@ -1,3 +1,6 @@
+#include "core/savefinder/places_linux.h"
+#include "core/savefinder/saverule.h"
+#include "qt/Unit1.h"
 #include "qt/forms/opendialog.h"
 #include "support/modal.h"
 #include "support/scratchdir.h"
@@ -117,12 +120,19 @@ DialogSeen runDialog(TOpenDialog& dialog)
     return seen;
 }
 
-// Starts the background search and waits for its end, as a player who
-// presses Choose File once the window has been up a moment.
+// Searches the home to the end and hands the dialog what was found, as
+// the form does for a player who presses Choose File once the window has
+// been up a moment.
 void searched(TOpenDialog& dialog)
 {
-    dialog.startSaveSearch();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.saveSearchFinished(), 30000);
+    savefinder::Environment env;
+    env.home = QFile::encodeName(QDir::homePath()).toStdString();
+    savefinder::Options options;
+    options.patterns = savefinder::savePatterns();
+    const auto search = savefinder::linuxSearch(env, options);
+    search->start();
+    QVERIFY(search->waitUntilFinished(std::chrono::seconds(30)));
+    dialog.setSaveFolders(search->snapshot().folders);
 }
 
 QString folderOf(const QString& file)
@@ -136,15 +146,15 @@ class OpenDialogPlacesTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void patterns_data();
-    void patterns();
     void startsWhereTheNewestSaveIs();
     void startsAtTheChosenFile();
     void withoutSavesOpensAsBefore();
     void savePlacesAreNotKeptInQtSettings();
     void playersOwnBookmarkIsKept();
     void atMostEightPlacesNewestFirst();
-    void searchStartsOnceTheOwnerIsPainted();
+    void formSearchesOnceItIsPainted();
+    // Last: its dialog leaves Qt's side bar settings with its own home.
+    void skipsAFolderItCannotName();
 
 private:
     std::optional<ScratchDir> config_;
@@ -157,21 +167,26 @@ void OpenDialogPlacesTest::initTestCase()
     qputenv("XDG_CONFIG_HOME", QByteArray(config_->path().c_str()));
 }
 
-void OpenDialogPlacesTest::patterns_data()
+// A save folder whose name is not valid UTF-8 cannot be named by the
+// dialog (it would decode to a folder that does not exist, and the dialog
+// would open in the working folder): the next one is taken instead.
+void OpenDialogPlacesTest::skipsAFolderItCannotName()
 {
-    QTest::addColumn<QString>("filter");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("the form's filter") << "Darkomen|darkomen.*" << QStringList {"darkomen.*"};
-    QTest::newRow("several pairs and lists") << "A|a.*; b.*|B|c.*" << QStringList {"a.*", "b.*", "c.*"};
-    QTest::newRow("empty") << "" << QStringList {};
-    QTest::newRow("a description alone") << "Darkomen" << QStringList {};
-}
+    SavesHome home;
+    const QString valid = folderOf(home.save(kWineSave, 1));
+    const std::string invalid = QFile::encodeName(home.home()).toStdString() + "/Dark Omen \xff\xfe";
+    std::filesystem::create_directories(invalid);
+    TOpenDialog dialog;
+    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    const auto when = std::chrono::system_clock::now();
+    dialog.setSaveFolders({{invalid, "Wine: Dark Omen", when},
+                           {QFile::encodeName(valid).toStdString(), "Wine: GOG Games/Dark Omen/SAVEGAME", when}});
+    const DialogSeen seen = runDialog(dialog);
 
-void OpenDialogPlacesTest::patterns()
-{
-    QFETCH(QString, filter);
-    QFETCH(QStringList, expected);
-    QCOMPARE(TOpenDialog::patterns(filter), expected);
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.directory, valid);
+    QCOMPARE(seen.sidebar.last(), QUrl::fromLocalFile(valid));
+    QCOMPARE(seen.sidebarText.last(), QStringLiteral("Wine: GOG Games/Dark Omen/SAVEGAME"));
 }
 
 void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
@@ -311,20 +326,19 @@ void OpenDialogPlacesTest::atMostEightPlacesNewestFirst()
     QVERIFY2(seen.clipped.isEmpty(), qPrintable(seen.clipped.join(u',')));
 }
 
-// Nothing is searched while the window is being built and shown: the
-// search starts after its first paint.
-void OpenDialogPlacesTest::searchStartsOnceTheOwnerIsPainted()
+// The form owns the search: nothing is searched while the window is being
+// built and shown; the search starts after its first paint.
+void OpenDialogPlacesTest::formSearchesOnceItIsPainted()
 {
     SavesHome home;
     home.save(kWineSave, 1);
-    QWidget owner;
-    auto* dialog = new TOpenDialog(&owner);
-    dialog->setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    TForm1 form;
     QTest::qWait(100);
-    QVERIFY(!dialog->saveSearchFinished());
-    owner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&owner));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->saveSearchFinished(), 30000);
+    QVERIFY(!form.saveSearch());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY_WITH_TIMEOUT(form.saveSearch() && form.saveSearch()->snapshot().finished, 30000);
+    QCOMPARE(form.saveSearch()->snapshot().folders.size(), std::size_t {1});
 }
 
 int main(int argc, char** argv)

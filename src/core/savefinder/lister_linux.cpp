@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 namespace hoardwright::savefinder {
 
@@ -83,6 +84,20 @@ public:
         if (::stat(buffer, &st) != 0 || !S_ISDIR(st.st_mode))
             return std::nullopt;
         return std::string(buffer);
+    }
+
+    bool offLimits(const std::string& folder) const override
+    {
+        // Compared part by part: "/procedures" is a folder like any other.
+        std::string_view f = folder;
+        while (f.size() > 1 && f.back() == '/')
+            f.remove_suffix(1);
+        if (f.empty() || f == "/")
+            return true;
+        for (const std::string_view kernel : {"/proc", "/sys", "/dev"})
+            if (f.substr(0, kernel.size()) == kernel && (f.size() == kernel.size() || f[kernel.size()] == '/'))
+                return true;
+        return false;
     }
 
     // Only a plain file is ever opened (launcherfiles.h says how).

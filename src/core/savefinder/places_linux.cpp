@@ -6,6 +6,7 @@
 #include "vdf.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hoardwright::savefinder {
 
@@ -407,7 +408,7 @@ Snapshot findSaveFolders(const Environment& env, Options options)
     auto search = linuxSearch(env, std::move(options));
     search->start();
     search->waitUntilFinished(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
-    return search->snapshot();
+    return search->snapshot(std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace hoardwright::savefinder

@@ -31,7 +31,7 @@ std::vector<SourceEntry> linuxSources(const Environment& env);
 std::unique_ptr<Search> linuxSearch(const Environment& env, Options options);
 
 // Runs a Linux search to its end on search threads and returns what it
-// found (tests and benchmarks).
+// found, every save folder (tests and benchmarks).
 Snapshot findSaveFolders(const Environment& env, Options options);
 
 }  // namespace hoardwright::savefinder

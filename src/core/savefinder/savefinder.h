@@ -73,6 +73,11 @@ public:
     // a plain file, or larger than kSettingsBytes. The only files read.
     virtual std::string readSettings(const std::string& path) = 0;
 
+    // A folder never searched as a place: on Linux the root and the
+    // kernel's folders (/proc, /sys, /dev), which a link or a record can
+    // name ("install_path": "/") and which hold no game.
+    virtual bool offLimits(const std::string& folder) const;
+
     // Joins a folder and a name with the platform's separator.
     virtual std::string join(const std::string& folder, std::string_view name) const;
     virtual char separator() const { return '/'; }
@@ -156,7 +161,9 @@ struct SaveFolder {
 };
 
 struct Snapshot {
-    std::vector<SaveFolder> folders;  // newest first, each folder once
+    std::vector<SaveFolder> folders;  // newest first, each folder once, at most the number asked for
+    std::size_t foldersFound = 0;     // save folders found in all
+    std::size_t failures = 0;         // tasks that ended in an error (a bad record, no memory), skipped
     std::size_t entriesRead = 0;
     bool finished = false;                                // nothing left to read, or only stalled folders
     bool boundReached = false;                            // stopped by time or entries
@@ -168,9 +175,23 @@ inline constexpr std::size_t kSidebarPlaces = 8;
 
 // A search in the background. start() returns at once; snapshot() may be
 // called at any moment from any thread and gives what has been found so
-// far. Destroying it stops the search without waiting: a thread stuck in a
-// call finishes that call on its own and then ends, holding nothing of the
-// caller's.
+// far. Destroying it stops the search without waiting.
+//
+// What the search keeps, and for how long: the lister, the sources and the
+// options (the clock among them) are moved into a state that the search
+// threads share with the Search object; it lives until the last of them
+// ends, which may be after the Search is gone (a thread stuck in a call on
+// a stalled share finishes that call first). So a source, the clock and
+// the lister must own everything they use: captures by value or by
+// shared_ptr, never a reference to the caller's objects. After stop() (or
+// destruction) no thread starts another task or asks the clock again; a
+// call already under way (one listing, one source) runs to its end and its
+// result is dropped. A task that throws (bad_alloc included) ends alone:
+// it is counted in Snapshot::failures and the search goes on.
+//
+// The program must not destroy at exit what a running call may still use
+// (static objects of the libraries that read the launchers' records): the
+// faces end the process with std::quick_exit once the window is gone.
 class Search {
 public:
     Search(std::shared_ptr<Lister> lister, std::vector<SourceEntry> sources, Options options);
@@ -180,7 +201,9 @@ public:
 
     void start();
     bool started() const;
-    Snapshot snapshot() const;
+    // The newest `most` save folders and the search's progress; cheap
+    // however many folders have been found.
+    Snapshot snapshot(std::size_t most = kSidebarPlaces) const;
     // Waits (for tests and benchmarks) until finished or the timeout.
     bool waitUntilFinished(std::chrono::milliseconds timeout) const;
     void stop();

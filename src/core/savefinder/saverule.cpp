@@ -95,6 +95,11 @@ std::string squeezed(std::string_view name)
     return out;
 }
 
+std::vector<std::string> savePatterns()
+{
+    return {"darkomen.*"};
+}
+
 bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
 {
     return !name.empty() && std::any_of(patterns.begin(), patterns.end(), [name](const std::string& p) {

@@ -11,6 +11,10 @@
 // looks in first.
 namespace hoardwright::savefinder {
 
+// The names the game gives its saves, for the search and both dialogs'
+// filters ("darkomen.*": DARKOMEN.SAV, darkomen.001 ...).
+std::vector<std::string> savePatterns();
+
 // What counts as a save: a regular file whose name matches a pattern
 // (either case), at least kMinimumSaveBytes long, and not a kind of file
 // the game ships beside its saves (a program, a library, a shortcut, a

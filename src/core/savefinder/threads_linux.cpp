@@ -53,7 +53,14 @@ void Monitor::notifyAll()
 bool startDetached(std::function<void()> body)
 {
     try {
-        std::thread(std::move(body)).detach();
+        // A body that throws would end the program: the search's own
+        // bodies catch everything, this is the last net.
+        std::thread([body = std::move(body)]() noexcept {
+            try {
+                body();
+            } catch (...) {
+            }
+        }).detach();
         return true;
     } catch (const std::system_error&) {
         return false;  // no thread to be had: the search does without

@@ -44,7 +44,12 @@ namespace {
 DWORD WINAPI runBody(LPVOID parameter)
 {
     auto* body = static_cast<std::function<void()>*>(parameter);
-    (*body)();
+    // A body that throws would end the program: the search's own bodies
+    // catch everything, this is the last net.
+    try {
+        (*body)();
+    } catch (...) {
+    }
     delete body;
     return 0;
 }

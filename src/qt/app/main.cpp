@@ -2,19 +2,27 @@
 #include "qt/Unit1.h"
 #include "qt/forms/application.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 int main(int argc, char* argv[])
 {
-    hoardwright::qt::Application application(argc, argv);
-    // Lets the desktop match the window to its installed entry and icon.
-    application.setDesktopFileName(QStringLiteral(HOARDWRIGHT_APP_ID));
-    try {
-        application.initialize();
-        application.createForm(hoardwright::qt::Form1);
-        application.run();
-    } catch (const std::exception& e) {
-        application.showException(e);
+    {
+        hoardwright::qt::Application application(argc, argv);
+        // Lets the desktop match the window to its installed entry and icon.
+        application.setDesktopFileName(QStringLiteral(HOARDWRIGHT_APP_ID));
+        try {
+            application.initialize();
+            application.createForm(hoardwright::qt::Form1);
+            application.run();
+        } catch (const std::exception& e) {
+            application.showException(e);
+        }
     }
-    return 0;
+    // The window is gone. A save search thread may still be inside a
+    // launcher's record (in yaml-cpp, whose tables are static objects):
+    // the process ends without destroying static objects under it.
+    std::fflush(nullptr);
+    std::quick_exit(0);
 }

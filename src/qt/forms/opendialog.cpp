@@ -2,14 +2,12 @@
 
 #include "formsetup.h"
 
-#include "core/savefinder/savefinder.h"
 #ifdef HOARDWRIGHT_FIND_SAVES
-#include "core/savefinder/places_linux.h"
+#include "core/savefinder/savefinder.h"
 #endif
 
 #include <QAbstractItemView>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -18,7 +16,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -27,25 +24,7 @@ namespace hoardwright::qt {
 
 namespace {
 
-// A folder that holds saves, and what the side bar calls it.
-struct SavePlace {
-    QString folder;
-    QString label;
-};
-
-// The newest few save folders the search has found so far.
-QList<SavePlace> savePlaces(const savefinder::Search* search)
-{
-    QList<SavePlace> places;
-    if (!search)
-        return places;
-    for (const savefinder::SaveFolder& f : search->snapshot().folders) {
-        if (static_cast<std::size_t>(places.size()) == savefinder::kSidebarPlaces)
-            break;
-        places.push_back({QFile::decodeName(f.folder.c_str()), QString::fromStdString(f.label)});
-    }
-    return places;
-}
+using SavePlace = TOpenDialog::SavePlace;
 
 // The role under which Qt's side bar model keeps each place's URL.
 constexpr int kSidebarUrlRole = Qt::UserRole + 1;
@@ -124,51 +103,26 @@ void removeSidebarPlaces(QFileDialog& dialog, const QList<QUrl>& added)
 
 TOpenDialog::TOpenDialog(QObject* parent)
     : QObject(parent)
-{
-#ifdef HOARDWRIGHT_FIND_SAVES
-    if (auto* owner = qobject_cast<QWidget*>(parent))
-        owner->installEventFilter(this);
-#endif
-}
+{}
 
-// Stops the search without waiting for it: a thread held up by a stalled
-// folder ends on its own, and must not hold up the program's exit.
 TOpenDialog::~TOpenDialog() = default;
 
-bool TOpenDialog::eventFilter(QObject* watched, QEvent* event)
+void TOpenDialog::setSaveFolders([[maybe_unused]] const std::vector<savefinder::SaveFolder>& folders)
 {
-    // The first paint comes once the window is mapped: from then on the
-    // search cannot delay the window's appearance.
-    if (event->type() == QEvent::Paint && watched == parent()) {
-        watched->removeEventFilter(this);
-        QTimer::singleShot(0, this, &TOpenDialog::startSaveSearch);
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void TOpenDialog::startSaveSearch()
-{
+    savePlaces_.clear();
 #ifdef HOARDWRIGHT_FIND_SAVES
-    if (search_)
-        return;
-    // The home and the launchers' variables are read here, at the edge, so
-    // the finder itself sees only what it is handed.
-    savefinder::Environment env;
-    env.home = QFile::encodeName(QDir::homePath()).toStdString();
-    env.winePrefix = qgetenv("WINEPREFIX").toStdString();
-    env.xdgDataHome = qgetenv("XDG_DATA_HOME").toStdString();
-    env.xdgConfigHome = qgetenv("XDG_CONFIG_HOME").toStdString();
-    savefinder::Options options;
-    for (const QString& p : patterns(filter_))
-        options.patterns.push_back(QFile::encodeName(p).toStdString());
-    search_ = savefinder::linuxSearch(env, std::move(options));
-    search_->start();
+    for (const savefinder::SaveFolder& f : folders) {
+        if (static_cast<std::size_t>(savePlaces_.size()) == savefinder::kSidebarPlaces)
+            break;
+        // A name that is not valid in the file names' encoding decodes with
+        // replacement characters: that folder does not exist, and the
+        // dialog would open in the working folder instead.
+        const QString folder = QFile::decodeName(f.folder.c_str());
+        if (QFile::encodeName(folder).toStdString() != f.folder)
+            continue;
+        savePlaces_.push_back({folder, QString::fromStdString(f.label)});
+    }
 #endif
-}
-
-bool TOpenDialog::saveSearchFinished() const
-{
-    return search_ && search_->snapshot().finished;
 }
 
 QString TOpenDialog::caseBlindPattern(const QString& pattern)
@@ -183,17 +137,6 @@ QString TOpenDialog::caseBlindPattern(const QString& pattern)
             out += c;
     }
     return out;
-}
-
-QStringList TOpenDialog::patterns(const QString& filter)
-{
-    QStringList result;
-    const QStringList parts = filter.split(u'|');
-    for (qsizetype i = 1; i < parts.size(); i += 2) {
-        for (const QString& p : parts[i].split(u';', Qt::SkipEmptyParts))
-            result << p.trimmed();
-    }
-    return result;
 }
 
 QStringList TOpenDialog::nameFilters(const QString& filter)
@@ -234,9 +177,8 @@ bool TOpenDialog::Execute(QWidget* owner)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
     }
-    // What the search has found by now; it never waits for the disk.
-    startSaveSearch();
-    const QList<SavePlace> places = savePlaces(search_.get());
+    // What the form's search had found when it handed it over.
+    const QList<SavePlace>& places = savePlaces_;
     // Once a file has been accepted the dialog starts at it; before that,
     // where the newest save is. The name box stays empty until the player
     // picks: nothing is chosen on the player's behalf.

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <QList>
+
+#include <vector>
 
 class QWidget;
 
 namespace hoardwright::savefinder {
-class Search;
+struct SaveFolder;
 }
 
 namespace hoardwright::qt {
@@ -22,18 +24,15 @@ namespace hoardwright::qt {
 // file dialog (or the toolkit's, where the desktop offers none).
 //
 // On Linux the game runs under Wine or Proton, which keep saves deep in
-// hidden folders. There, a search in the background looks for the folders
-// that hold saves matching the filter, from the moment the owner window is
-// first painted; each run uses what it has found by then: until a file has
-// been accepted the dialog opens in the folder of the newest save, and the
-// toolkit's dialog lists the newest few in its side bar.
+// hidden folders. There the form searches for them in the background and
+// hands the dialog what it has found so far before each run: until a file
+// has been accepted the dialog opens in the folder of the newest save, and
+// the toolkit's dialog lists the newest few in its side bar.
 class TOpenDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Filter READ filter WRITE setFilter)
     Q_PROPERTY(QString FileName READ fileName WRITE setFileName)
 public:
-    // With a widget for parent, the save search starts once that window
-    // has been painted for the first time, so it never delays its start-up.
     explicit TOpenDialog(QObject* parent = nullptr);
     ~TOpenDialog() override;
 
@@ -49,14 +48,11 @@ public:
     // file name and true is returned; on Cancel the name stays as it was.
     bool Execute(QWidget* owner);
 
-    // Starts the background search for save folders now, if it has not
-    // started yet (the first Execute() starts it too).
-    void startSaveSearch();
-    // Whether the search has read all it may, or stopped at its bounds.
-    bool saveSearchFinished() const;
-
-    // The file patterns of the filter as written ("darkomen.*").
-    static QStringList patterns(const QString& filter);
+    // The save folders found so far, newest first (a search's snapshot):
+    // the next run starts in the first one the dialog can open and offers
+    // the newest few in its side bar. A folder whose name does not survive
+    // the conversion to the dialog's text is left out.
+    void setSaveFolders(const std::vector<savefinder::SaveFolder>& folders);
 
     // The filter as the toolkit's name filters. Save games copied from
     // Windows keep whatever case they had there (DARKOMEN.SAV), where the
@@ -69,13 +65,16 @@ public:
     // Centred across the screen, a third of the free height above.
     static QPoint placement(const QRect& screen, const QSize& dialog);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A folder that holds saves, and what the side bar calls it.
+    struct SavePlace {
+        QString folder;
+        QString label;
+    };
 
 private:
     QString filter_;
     QString fileName_;
-    std::unique_ptr<savefinder::Search> search_;
+    QList<SavePlace> savePlaces_;
 };
 
 }  // namespace hoardwright::qt

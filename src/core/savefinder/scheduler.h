@@ -1,0 +1,152 @@
+#pragma once
+
+#include "savefinder.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+// The search's bookkeeping, with no thread of its own: the groups and their
+// queues, whose turn it is, which places and folders have been taken, and
+// what has been found. The pool (pool.h) runs it under one lock; tests step
+// it by hand.
+namespace hoardwright::savefinder {
+
+// At most this many places per launcher ("Steam" and "Steam (Proton)" are
+// one launcher): a settings file that names tens of thousands of libraries
+// or prefixes costs a bounded search, not one per name.
+inline constexpr std::size_t kPlacesPerLauncher = 2000;
+
+class Scheduler {
+public:
+    struct Task {
+        // A source to run, or (source empty) a folder to walk.
+        Source source;
+        std::string folder;
+        std::size_t place = 0;
+        int depth = 0;
+        int tier = 2;  // 0 named like the game, 1 inside such a folder, 2 the rest
+        std::uint64_t order = 0;
+    };
+
+    // A task handed out, and the group that waits for its end.
+    struct Taken {
+        std::size_t group = 0;
+        Task task;
+    };
+
+    // What one task learned, gathered without the lock.
+    struct Outcome {
+        std::size_t entries = 0;
+        bool listed = false;
+        FolderId id;
+        std::vector<Task> children;
+        std::optional<FileTime> newest;
+        std::vector<Place> places;
+        std::vector<SourceEntry> sources;
+    };
+
+    struct FoundFolder {
+        FileTime newest {};
+        std::string folder;
+        std::string base;
+        std::string launcher;
+    };
+
+    // A change to what has been found: a save folder named (found set) or
+    // no longer one (found empty).
+    struct FoundChange {
+        FolderId id;
+        std::optional<FoundFolder> found;
+    };
+
+    // offLimits: folders never taken as a place (the system's root and its
+    // kernel folders).
+    explicit Scheduler(std::function<bool(const std::string&)> offLimits = {},
+                       std::size_t placesPerLauncher = kPlacesPerLauncher);
+
+    void addSource(SourceEntry source);
+    // The place in the given group; false when refused (off limits, the
+    // same place again, or its launcher's share used up).
+    bool addPlace(Place place, std::size_t group);
+    std::size_t groupFor(const std::string& name);
+
+    // The next task: groups take turns, and a group whose next folder is
+    // named like the game goes before one whose is not. Its group has no
+    // other task out until finish().
+    std::optional<Taken> take();
+    // The task's group free again, and what it learned merged. The group
+    // is freed first, so that an error in the merge cannot hold it.
+    std::optional<FoundChange> finish(const Taken& taken, Outcome& outcome);
+    // Frees the group of a task whose outcome is lost (it failed).
+    void abandon(const Taken& taken);
+
+    bool claim(const std::string& key) { return claimed_.insert(key).second; }
+    const Place& place(std::size_t index) const { return places_[index]; }
+
+    // A task waits in a group that has none out.
+    bool hasWork();
+    std::size_t inFlight() const { return inFlight_; }
+    std::size_t groups() const { return groups_.size(); }
+    std::size_t places() const { return places_.size(); }
+    std::size_t refusedPlaces() const { return refused_; }
+
+private:
+    struct TaskAfter {
+        bool operator()(const Task& a, const Task& b) const
+        {
+            if (a.tier != b.tier)
+                return a.tier > b.tier;
+            if (a.depth != b.depth)
+                return a.depth > b.depth;
+            return a.order > b.order;
+        }
+    };
+    struct Group {
+        std::string name;
+        std::vector<Task> queue;  // a heap under TaskAfter
+        bool busy = false;
+        int readyTier = -1;  // which ready list holds it; -1 none
+    };
+    // Which place names a folder two places reach: the lower rank, then
+    // the nearer base (the more particular place), then a fixed order of
+    // bases and paths, so that every search of a home ends alike.
+    struct Seen {
+        int rank;
+        std::size_t baseLength;
+        std::size_t baseHash;
+        std::size_t pathHash;
+        bool before(const Seen& o) const;
+    };
+
+    void push(std::size_t group, Task task);
+    void makeReady(std::size_t group);
+    void free(std::size_t group);
+
+    std::function<bool(const std::string&)> offLimits_;
+    std::size_t placesPerLauncher_;
+    std::uint64_t order_ = 0;
+    std::vector<Group> groups_;
+    std::map<std::string, std::size_t> groupIndex_;
+    // Groups with work and none out, by the tier of their next task, in
+    // turn order; an entry whose group has since moved is skipped.
+    std::array<std::deque<std::size_t>, 3> ready_;
+    std::size_t inFlight_ = 0;
+    // A deque: a thread walks a place by reference while others add places.
+    std::deque<Place> places_;
+    std::set<std::string> placeKeys_;
+    std::map<std::string, std::size_t> perLauncher_;
+    std::size_t refused_ = 0;
+    std::set<std::string> claimed_;
+    // Every folder read: a large home has tens of thousands, so no path.
+    std::map<FolderId, Seen> seen_;
+};
+
+}  // namespace hoardwright::savefinder

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Exit while the save search is busy reading launchers' records: twenty
+# Lutris game files of a megabyte each, which take the search threads
+# seconds to parse. The window must go at once and the program must end at
+# once and cleanly (exit code 0, nothing on stderr about an abort), without
+# waiting for the parses and without tearing down what they use.
+# Usage: finder_exit_test.sh PROGRAM SHOT_DIR
+set -euo pipefail
+
+program=$(realpath "$1")
+shots=$2
+mkdir -p "$shots"
+# shellcheck source=../../support/e2e.sh
+. "$(dirname "$0")/../../support/e2e.sh"
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+games="$XDG_CONFIG_HOME/lutris/games"
+mkdir -p "$games" "$HOME/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME"
+head -c 4096 /dev/urandom >"$HOME/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV"
+# A legal game file, just under the size the search reads, slow to parse:
+# flow sequences by the ten thousand.
+/usr/bin/python3 - "$games" <<'PY'
+import sys
+text = "game:\n  prefix: /nowhere\nsystem:\n  list:\n"
+line = "  - [a, b, c, d, e, f, g, h, i, j, k, l]\n"
+text += line * ((1_000_000 - len(text)) // len(line))
+for n in range(20):
+    with open(f"{sys.argv[1]}/game-{n:02}.yml", "w") as f:
+        f.write(text)
+PY
+
+start_xvfb
+wait_window() {  # name -> window id
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+shot() { import -window root "$shots/$1.png"; }
+
+cd "$work"
+"$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+win=$(wait_window '^Hoardwright$' || true)
+[ -n "$win" ] || { cat "$work/app.log" >&2; fail "the window never appeared"; }
+eval "$(xdotool getwindowgeometry --shell "$win")"
+wx=$X
+wy=$Y
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
+
+sleep 1.5
+# The search threads are parsing game files now (about a second each).
+cpu=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+[ "$cpu" -gt 50 ] || fail "the search was not busy parsing (${cpu} ticks of CPU)"
+shot exit_busy
+click $((296 + 37)) $((144 + 12))
+start=$(date +%s%N)
+for _ in $(seq 60); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+took=$((($(date +%s%N) - start) / 1000000))
+kill -0 "$app_pid" 2>/dev/null && { shot exit_still_running; fail "the program still ran 3 s after Exit"; }
+set +e
+wait "$app_pid"
+code=$?
+set -e
+[ "$code" = 0 ] || { cat "$work/app.log" >&2; fail "exit code $code"; }
+if grep -Eiq "terminate|abort|segmentation|ThreadSanitizer|AddressSanitizer" "$work/app.log"; then
+    cat "$work/app.log" >&2
+    fail "the program did not end cleanly"
+fi
+echo "ended ${took} ms after Exit"
+echo "1 passed, 0 failed"
