@@ -75,8 +75,8 @@ void TForm1::shown()
         return;
     savefinder::Options options;
     options.patterns = savefinder::savePatterns();
-    saveSearch_ = std::make_unique<savefinder::Search>(savefinder::windowsLister(),
-                                                       savefinder::windowsSources(savefinder::windowsFolders()), options);
+    saveSearch_ = std::make_unique<savefinder::Search>(
+        savefinder::windowsLister(), savefinder::windowsSources(savefinder::windowsFolders()), options);
     saveSearch_->start();
 }
 

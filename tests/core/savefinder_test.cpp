@@ -749,8 +749,9 @@ TEST(SaveFinderFailures, ATaskThatThrowsEndsAlone)
         bool sourceThrows;  // else the listing of the Bottles prefix
         bool badAlloc;
     };
-    for (const Case& c : {Case {"a source throws", true, false}, Case {"a source runs out of memory", true, true},
-                          Case {"a listing throws", false, false}, Case {"a listing runs out of memory", false, true}}) {
+    for (const Case& c :
+         {Case {"a source throws", true, false}, Case {"a source runs out of memory", true, true},
+          Case {"a listing throws", false, false}, Case {"a listing runs out of memory", false, true}}) {
         SCOPED_TRACE(c.name);
         Home home;
         home.build({Save(".wine/" + kGog + "/DARKOMEN.SAV", 1),
@@ -808,9 +809,7 @@ TEST(SaveFinderStalls, ACallThatReturnsAfterTheSearchIsDone)
              }
              // Back with two more libraries: the first stalls for good.
              d.addSource({"another stalled share", [stalls](Discovery& d) { d.lister().resolve(stalls); }});
-             d.addSource({"a library", [late](Discovery& d) {
-                              d.addPlace({late, late, "Steam", {}, true, 0});
-                          }});
+             d.addSource({"a library", [late](Discovery& d) { d.addPlace({late, late, "Steam", {}, true, 0}); }});
          }}};
     Options options = unhurried();
     options.threads = 1;

@@ -173,7 +173,7 @@ namespace {
 
 auto* app()
 {
-    return static_cast<qt::Application*>(qApp);
+    return static_cast<qt::TApplication*>(qApp);
 }
 
 }  // namespace
@@ -255,8 +255,8 @@ void FormsTest::clickWhoseHandlerThrowsLeavesTheLoopGoing()
 
 int main(int argc, char** argv)
 {
-    qt::Application application(argc, argv);
-    application.initialize();
+    qt::TApplication application(argc, argv);
+    application.Initialize();
     FormsTest test;
     return QTest::qExec(&test, argc, argv);
 }

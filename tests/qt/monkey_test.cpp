@@ -254,8 +254,8 @@ void MonkeyTest::randomPlayersNeverGetAWrongFix()
 
 int main(int argc, char** argv)
 {
-    qt::Application application(argc, argv);
-    application.initialize();
+    qt::TApplication application(argc, argv);
+    application.Initialize();
     MonkeyTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -641,8 +641,8 @@ void Unit1Test::pathLabelIsReadAsThePath()
 
 int main(int argc, char** argv)
 {
-    qt::Application application(argc, argv);
-    application.initialize();
+    qt::TApplication application(argc, argv);
+    application.Initialize();
     Unit1Test test;
     return QTest::qExec(&test, argc, argv);
 }

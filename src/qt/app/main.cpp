@@ -9,13 +9,13 @@
 int main(int argc, char* argv[])
 {
     {
-        hoardwright::qt::Application application(argc, argv);
+        hoardwright::qt::TApplication application(argc, argv);
         // Lets the desktop match the window to its installed entry and icon.
         application.setDesktopFileName(QStringLiteral(HOARDWRIGHT_APP_ID));
         try {
-            application.initialize();
-            application.createForm(hoardwright::qt::Form1);
-            application.run();
+            application.Initialize();
+            application.CreateForm(hoardwright::qt::Form1);
+            application.Run();
         } catch (const std::exception& e) {
             application.showException(e);
         }

@@ -13,29 +13,29 @@ QString applicationTitle(const QString& programPath)
     return QString::fromStdString(forms::applicationTitle(programPath.toStdString(), lowerCase));
 }
 
-Application::Application(int& argc, char** argv)
+TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {}
 
-Application::~Application()
+TApplication::~TApplication()
 {
     // The forms go before the application object they belong to.
     forms_.clear();
 }
 
-void Application::initialize()
+void TApplication::Initialize()
 {
     title_ = applicationTitle(QApplication::applicationFilePath());
 }
 
-void Application::adopt(std::unique_ptr<QWidget> form)
+void TApplication::adopt(std::unique_ptr<QWidget> form)
 {
     if (!mainForm_)
         mainForm_ = form.get();
     forms_.push_back(std::move(form));
 }
 
-void Application::run()
+void TApplication::Run()
 {
     if (!mainForm_)
         return;
@@ -43,19 +43,19 @@ void Application::run()
     exec();
 }
 
-void Application::showException(const std::exception& e)
+void TApplication::showException(const std::exception& e)
 {
     if (dynamic_cast<const Abort*>(&e))
         return;
     showError(QString::fromLocal8Bit(e.what()));
 }
 
-void Application::showError(const QString& message)
+void TApplication::showError(const QString& message)
 {
     showErrorBox(mainForm_, title_, message);
 }
 
-bool Application::notify(QObject* receiver, QEvent* event)
+bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
@@ -78,7 +78,7 @@ void showCurrentException() noexcept
         message =
             QString::fromUtf8(forms::kUnexpectedError.data(), static_cast<qsizetype>(forms::kUnexpectedError.size()));
     }
-    if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
+    if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance()))
         application->showError(message);
     else
         showErrorBox(nullptr, applicationTitle(QCoreApplication::applicationFilePath()), message);

@@ -24,18 +24,18 @@ QString applicationTitle(const QString& programPath);
 // The application object: creates the forms and owns them, runs the
 // message loop, and shows an error that reaches it in the error box, so
 // that the program carries on.
-class Application : public QApplication {
+class TApplication : public QApplication {
     Q_OBJECT
 public:
-    Application(int& argc, char** argv);
-    ~Application() override;
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
 
-    void initialize();
+    void Initialize();
 
     // Makes a form, stores it in ref and keeps it; the first one made is
     // the main form, whose closing ends the loop.
     template <class Form>
-    void createForm(Form*& ref)
+    void CreateForm(Form*& ref)
     {
         auto form = std::make_unique<Form>();
         ref = form.get();
@@ -43,7 +43,7 @@ public:
     }
 
     // Shows the main form and processes events until it is closed.
-    void run();
+    void Run();
 
     QString title() const { return title_; }
 

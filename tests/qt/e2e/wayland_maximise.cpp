@@ -12,10 +12,10 @@
 
 int main(int argc, char** argv)
 {
-    hoardwright::qt::Application application(argc, argv);
+    hoardwright::qt::TApplication application(argc, argv);
     application.setDesktopFileName(QStringLiteral(HOARDWRIGHT_APP_ID));
-    application.initialize();
-    application.createForm(hoardwright::qt::Form1);
+    application.Initialize();
+    application.CreateForm(hoardwright::qt::Form1);
     int status = 1;
     QTimer::singleShot(700, [] {
         QWindow* window = hoardwright::qt::Form1->windowHandle();
@@ -31,6 +31,6 @@ int main(int argc, char** argv)
         status = size == QSize(396, 183) && !(hoardwright::qt::Form1->windowState() & Qt::WindowMaximized) ? 0 : 1;
         hoardwright::qt::Form1->close();
     });
-    application.run();
+    application.Run();
     return status;
 }
