@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Exit while the save search is busy reading launchers' records: twenty
-# Lutris game files of a megabyte each, which take the search threads
-# seconds to parse. The window must go at once and the program must end at
+# Exit while the save search is busy reading launchers' records: a hundred
+# and twenty Lutris game files, each just under the size the search reads
+# (all of them within its 8 MiB for one folder), which take the search
+# thread seconds to parse. The window must go at once and the program must end at
 # once and cleanly (exit code 0, nothing on stderr about an abort), without
 # waiting for the parses and without tearing down what they use.
 # Usage: finder_exit_test.sh PROGRAM SHOT_DIR
@@ -24,8 +25,8 @@ head -c 4096 /dev/urandom >"$HOME/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/DAR
 import sys
 text = "game:\n  prefix: /nowhere\nsystem:\n  list:\n"
 line = "  - [a, b, c, d, e, f, g, h, i, j, k, l]\n"
-text += line * ((1_000_000 - len(text)) // len(line))
-for n in range(20):
+text += line * ((64 * 1024 - len(text)) // len(line))
+for n in range(120):
     with open(f"{sys.argv[1]}/game-{n:02}.yml", "w") as f:
         f.write(text)
 PY
@@ -46,10 +47,16 @@ wx=$X
 wy=$Y
 click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
 
-sleep 1.5
-# The search threads are parsing game files now (about a second each).
-cpu=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
-[ "$cpu" -gt 50 ] || fail "the search was not busy parsing (${cpu} ticks of CPU)"
+# The search thread is parsing game files once it has used a fifth of a
+# second of CPU (the files take it seconds in all). It runs at the lowest
+# priority, so on a busy machine that may take a while: wait for it.
+cpu=0
+for _ in $(seq 150); do
+    cpu=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+    [ "$cpu" -gt 20 ] && break
+    sleep 0.1
+done
+[ "$cpu" -gt 20 ] || fail "the search was not busy parsing (${cpu} ticks of CPU in 15 s)"
 shot exit_busy
 click $((296 + 37)) $((144 + 12))
 start=$(date +%s%N)
