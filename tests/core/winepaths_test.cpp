@@ -64,8 +64,9 @@ TEST_P(ZDrivePath, MapsBothWays)
 {
     const PathCase& c = GetParam();
     EXPECT_EQ(zDrivePath(c.linuxPath), c.windowsPath);
-    if (!c.windowsPath.empty())
+    if (!c.windowsPath.empty()) {
         EXPECT_EQ(linuxPathFromZ(c.windowsPath), c.linuxPath);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
