@@ -45,9 +45,21 @@ cat >"$home/.local/share/Steam/steamapps/libraryfolders.vdf" <<VDF
 			"2000"		"0"
 		}
 	}
+	"2"
+	{
+		"path"		"$home/LinkedLibrary"
+	}
 }
 VDF
 head -c 8192 /dev/urandom >"$saves/DARKOMEN.SAV"
+# A third library on "another disk", named in libraryfolders.vdf through a
+# link in the home (Wine shows a Linux link as a reparse point, which a
+# listing never enters: the link is resolved as on Linux).
+linked="$work/disk/SteamLibrary/steamapps/compatdata/3000/pfx/drive_c/GOG Games/Dark Omen/SAVEGAME"
+mkdir -p "$linked"
+ln -s "$work/disk/SteamLibrary" "$home/LinkedLibrary"
+head -c 8192 /dev/urandom >"$linked/DARKOMEN.SAV"
+touch -d '1 day ago' "$linked/DARKOMEN.SAV"
 # The same game's older save in the Proton prefix's neighbour: not chosen.
 older="$library/steamapps/compatdata/2001/pfx/drive_c/GOG Games/Dark Omen/SAVEGAME"
 mkdir -p "$older"
@@ -61,36 +73,53 @@ before_older=$(gold "$older")
 winehomedir=$(HOME=$home wine cmd /c 'echo %WINEHOMEDIR%' 2>/dev/null | tr -d '\r')
 echo "WINEHOMEDIR under wine with HOME=$home: $winehomedir"
 
-HOME=$home wine "$program" >"$work/app.log" 2>&1 &
-app=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1 || true)
-[ -n "$win" ] || fail "the window never appeared"
-# Two seconds, as a player takes: the search has found the save by then.
-sleep 2
-info=$(xwininfo -id "$win")
-wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.4; }
-click $((32 + 37)) $((96 + 12))
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
-[ -n "$dialog" ] || fail "the open-file dialog did not appear"
-sleep 1
-shot finder-wine-home-dialog
-xdotool type --delay 10 "DARKOMEN.SAV"
-xdotool key Return
-sleep 1
-xdotool key Tab
-sleep 0.2
-xdotool type --delay 30 1234
-click $((200 + 37)) $((144 + 12))
-box=$(timeout 15 xdotool search --sync --onlyvisible --name '^(Fixed|Not fixed)$' 2>/dev/null | head -n 1 || true)
-[ -n "$box" ] || fail "no box after Fix"
-[ "$(xdotool getwindowname "$box")" = Fixed ] || { shot finder-wine-home-box; fail "Fix did not fix"; }
-xdotool key Return
-sleep 0.5
-click $((296 + 37)) $((144 + 12))
-wait "$app" || true
+# One player's run: Choose File two seconds after the window appears, the
+# save's bare name typed, an amount, Fix, Exit.
+play() {  # amount shot-name
+    HOME=$home wine "$program" >"$work/app.log" 2>&1 &
+    local app=$!
+    local win
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] || fail "the window never appeared"
+    # Two seconds, as a player takes: the search has found the save by then.
+    sleep 2
+    local info wx wy
+    info=$(xwininfo -id "$win")
+    wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+    wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+    click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.4; }
+    click $((32 + 37)) $((96 + 12))
+    local dialog
+    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
+    [ -n "$dialog" ] || fail "the open-file dialog did not appear"
+    sleep 1
+    shot "finder-wine-home-$2"
+    xdotool type --delay 10 "DARKOMEN.SAV"
+    xdotool key Return
+    sleep 1
+    xdotool key Tab
+    sleep 0.2
+    xdotool type --delay 30 "$1"
+    click $((200 + 37)) $((144 + 12))
+    local box
+    box=$(timeout 15 xdotool search --sync --onlyvisible --name '^(Fixed|Not fixed)$' 2>/dev/null | head -n 1 || true)
+    [ -n "$box" ] || fail "no box after Fix"
+    [ "$(xdotool getwindowname "$box")" = Fixed ] || { shot "finder-wine-home-$2-box"; fail "Fix did not fix"; }
+    xdotool key Return
+    sleep 0.5
+    click $((296 + 37)) $((144 + 12))
+    wait "$app" || true
+}
 
+before_linked=$(gold "$linked")
+play 1234 other-library
 [ "$(gold "$saves")" = d204 ] || fail "the save in the other library's Proton prefix was not the one fixed (the dialog did not open at it)"
 [ "$(gold "$older")" = "$before_older" ] || fail "the older save was changed"
-echo "finder under Wine: the dialog opened at the Proton prefix's save, found through Z:"
+[ "$(gold "$linked")" = "$before_linked" ] || fail "the linked library's older save was changed"
+
+# The linked library's save played last: the next run opens there.
+touch "$linked/DARKOMEN.SAV"
+play 4321 linked-library
+[ "$(gold "$linked")" = e110 ] || fail "the save in the library reached through a link was not the one fixed"
+[ "$(gold "$saves")" = d204 ] || fail "the other library's save was changed"
+echo "finder under Wine: the dialog opened at the Proton prefixes' newest save, found through Z:, both times"

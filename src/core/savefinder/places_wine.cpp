@@ -11,6 +11,36 @@ namespace hoardwright::savefinder {
 
 namespace {
 
+// A folder's path with every link on the way resolved; nothing when it
+// cannot be opened.
+std::optional<std::string> finalPath(const std::string& path)
+{
+    const HANDLE handle =
+        CreateFileW(utf16(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::wstring final(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (n == 0 || n >= final.size())
+        return std::nullopt;
+    final.resize(n);
+    // "\\?\Z:\home" is "Z:\home".
+    if (final.starts_with(L"\\\\?\\"))
+        final.erase(0, 4);
+    std::string out = utf8(final);
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::string variable(const wchar_t* name)
+{
+    return utf8(system::environmentVariable(name));
+}
+
 class ZDriveLister final : public Lister {
 public:
     explicit ZDriveLister(std::shared_ptr<Lister> windows)
@@ -39,7 +69,10 @@ public:
         const auto resolved = windows_->resolve(windowsPath);
         if (!resolved)
             return std::nullopt;
-        return linuxPathFromZ(*resolved);
+        // Links resolved, as realpath does on Linux: Wine shows a Linux
+        // link as a reparse point, which a listing never enters, and
+        // ~/.steam/steam or a library linked to another disk is one.
+        return linuxPathFromZ(finalPath(*resolved).value_or(*resolved));
     }
 
     std::string readSettings(const std::string& path) override
@@ -53,11 +86,6 @@ public:
 private:
     std::shared_ptr<Lister> windows_;
 };
-
-std::string variable(const wchar_t* name)
-{
-    return utf8(system::environmentVariable(name));
-}
 
 }  // namespace
 

@@ -34,9 +34,12 @@ std::string zDrivePath(std::string_view linuxPath)
 {
     if (linuxPath.empty() || linuxPath.front() != '/' || linuxPath.find('\\') != std::string_view::npos)
         return {};
-    std::string out = "Z:";
-    out += linuxPath;
-    std::replace(out.begin(), out.end(), '/', '\\');
+    std::string out;
+    out.reserve(linuxPath.size() + 2);
+    out += 'Z';
+    out += ':';
+    for (const char c : linuxPath)
+        out += c == '/' ? '\\' : c;
     return out;
 }
 
@@ -44,10 +47,11 @@ std::optional<std::string> linuxPathFromZ(std::string_view windowsPath)
 {
     if (!isZDrive(windowsPath))
         return std::nullopt;
-    std::string out(windowsPath.substr(2));
+    windowsPath.remove_prefix(2);
+    if (windowsPath.empty())
+        return std::string(1, '/');
+    std::string out(windowsPath);
     std::replace(out.begin(), out.end(), '\\', '/');
-    if (out.empty())
-        out = "/";
     return out;
 }
 
