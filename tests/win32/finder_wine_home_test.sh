@@ -45,19 +45,15 @@ cat >"$home/.local/share/Steam/steamapps/libraryfolders.vdf" <<VDF
 			"2000"		"0"
 		}
 	}
-	"2"
-	{
-		"path"		"$home/LinkedLibrary"
-	}
 }
 VDF
 head -c 8192 /dev/urandom >"$saves/DARKOMEN.SAV"
-# A third library on "another disk", named in libraryfolders.vdf through a
-# link in the home (Wine shows a Linux link as a reparse point, which a
-# listing never enters: the link is resolved as on Linux).
-linked="$work/disk/SteamLibrary/steamapps/compatdata/3000/pfx/drive_c/GOG Games/Dark Omen/SAVEGAME"
+# Lutris' games folder moved to "another disk" and linked from the home, as
+# players do with a memory card: the place is the link's real folder, as on
+# Linux.
+linked="$work/disk/Games/dark-omen/drive_c/GOG Games/Dark Omen/SAVEGAME"
 mkdir -p "$linked"
-ln -s "$work/disk/SteamLibrary" "$home/LinkedLibrary"
+ln -s "$work/disk/Games" "$home/Games"
 head -c 8192 /dev/urandom >"$linked/DARKOMEN.SAV"
 touch -d '1 day ago' "$linked/DARKOMEN.SAV"
 # The same game's older save in the Proton prefix's neighbour: not chosen.
@@ -115,11 +111,11 @@ before_linked=$(gold "$linked")
 play 1234 other-library
 [ "$(gold "$saves")" = d204 ] || fail "the save in the other library's Proton prefix was not the one fixed (the dialog did not open at it)"
 [ "$(gold "$older")" = "$before_older" ] || fail "the older save was changed"
-[ "$(gold "$linked")" = "$before_linked" ] || fail "the linked library's older save was changed"
+[ "$(gold "$linked")" = "$before_linked" ] || fail "the linked games folder's older save was changed"
 
-# The linked library's save played last: the next run opens there.
+# The save in the linked games folder played last: the next run opens there.
 touch "$linked/DARKOMEN.SAV"
-play 4321 linked-library
-[ "$(gold "$linked")" = e110 ] || fail "the save in the library reached through a link was not the one fixed"
+play 4321 linked-games-folder
+[ "$(gold "$linked")" = e110 ] || fail "the save in the games folder reached through a link was not the one fixed"
 [ "$(gold "$saves")" = d204 ] || fail "the other library's save was changed"
-echo "finder under Wine: the dialog opened at the Proton prefixes' newest save, found through Z:, both times"
+echo "finder under Wine: the dialog opened at the newest save, found through Z:, both times"

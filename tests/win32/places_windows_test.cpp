@@ -165,6 +165,22 @@ TEST(ZDriveLister, ReachesTheLinuxHomeWineNames)
     EXPECT_FALSE(lister->resolve(env->home + "/no such folder here"));
 }
 
+// A Linux link is resolved as realpath does on Linux (Wine shows it as a
+// reparse point): Debian's /bin is a link to usr/bin.
+TEST(ZDriveLister, ResolvesLinuxLinksAsRealpathDoes)
+{
+    if (!runningUnderWine())
+        GTEST_SKIP() << "not under Wine";
+    const DWORD bin = GetFileAttributesW(L"Z:\\bin");
+    if (bin == INVALID_FILE_ATTRIBUTES || !(bin & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "/bin is not a link on this system";
+    const auto lister = zDriveLister(windowsLister());
+    const auto usrBin = lister->resolve("/usr/bin");
+    ASSERT_TRUE(usrBin);
+    EXPECT_EQ(lister->resolve("/bin"), usrBin);
+    EXPECT_EQ(lister->resolve("/bin/"), usrBin);
+}
+
 TEST(WindowsLister, ReadsSettingsFilesUpToTheirLimitOnly)
 {
     ScratchDir dir;
