@@ -3,7 +3,9 @@
 #include "boxes.h"
 #include "core/fixcommand/fixcommand.h"
 #include "core/savefinder/places_windows.h"
+#include "core/savefinder/places_wine.h"
 #include "core/savefinder/saverule.h"
+#include "core/savefinder/winepaths.h"
 #include "resource.h"
 #include "savelocation.h"
 #include "text.h"
@@ -78,6 +80,9 @@ void TForm1::shown()
     saveSearch_ = std::make_unique<savefinder::Search>(
         savefinder::windowsLister(), savefinder::windowsSources(savefinder::windowsFolders()), options);
     saveSearch_->start();
+    linuxSearch_ = savefinder::wineLinuxSearch(options);
+    if (linuxSearch_)
+        linuxSearch_->start();
 }
 
 void TForm1::Button3Click()
@@ -85,8 +90,12 @@ void TForm1::Button3Click()
     // Until a save is chosen, the dialog opens where the newest one found
     // so far is; the search is never waited for.
     // The newest save folders found so far are offered beside the list.
-    if (saveSearch_)
-        OpenDialog1.setSaveFolders(saveSearch_->snapshot().folders);
+    if (saveSearch_) {
+        auto folders = saveSearch_->snapshot().folders;
+        if (linuxSearch_)
+            folders = savefinder::withLinuxFolders(std::move(folders), linuxSearch_->snapshot().folders);
+        OpenDialog1.setSaveFolders(folders);
+    }
     OpenDialog1.Execute(handle());
     // The file Fix will write: a save under Program Files may be Windows'
     // copy of it in VirtualStore.

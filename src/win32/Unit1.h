@@ -52,6 +52,8 @@ protected:
 
 private:
     std::unique_ptr<savefinder::Search> saveSearch_;
+    // Under Wine or Proton, the Linux places through drive Z: as well.
+    std::unique_ptr<savefinder::Search> linuxSearch_;
 };
 
 // The one main window of the program, set when the application makes it.

@@ -3,12 +3,16 @@
 // and the places a search finds saves in, with their labels.
 
 #include "core/savefinder/places_windows.h"
+#include "core/savefinder/places_wine.h"
+#include "core/savefinder/winepaths.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,115 @@ TEST(WindowsLister, ListsKindsAndFactsAndKnowsAFolderByItsIdentity)
     EXPECT_EQ(lister->join("C:\\", "Games"), "C:\\Games");
     EXPECT_EQ(lister->resolve(u8(dir / L"SAVEGAME")), std::optional<std::string>(u8(dir / L"SAVEGAME")));
     EXPECT_FALSE(lister->resolve(u8(dir / L"DARKOMEN.SAV"))) << "only folders";
+}
+
+// A Windows lister that says what it was asked, and answers as told.
+class RecordingLister final : public sf::Lister {
+public:
+    std::vector<std::string> asked;
+    std::optional<std::string> resolvesTo;
+
+    bool list(const std::string& folder, sf::FolderId&, std::vector<sf::Entry>& entries) override
+    {
+        asked.push_back("list " + folder);
+        entries.push_back({"SAVEGAME", sf::EntryKind::folder});
+        return true;
+    }
+    std::optional<sf::FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        asked.push_back("facts " + folder + " | " + name);
+        return sf::FileFacts {true, 700, {}};
+    }
+    std::optional<std::string> resolve(const std::string& path) override
+    {
+        asked.push_back("resolve " + path);
+        return resolvesTo;
+    }
+    std::string readSettings(const std::string& path) override
+    {
+        asked.push_back("read " + path);
+        return "text";
+    }
+    std::string join(const std::string& folder, std::string_view name) const override
+    {
+        return folder + "\\" + std::string(name);
+    }
+    char separator() const override { return '\\'; }
+};
+
+TEST(ZDriveLister, TakesLinuxPathsAndAsksThroughZ)
+{
+    const auto windows = std::make_shared<RecordingLister>();
+    const auto lister = zDriveLister(windows);
+    sf::FolderId id;
+    std::vector<sf::Entry> entries;
+    EXPECT_TRUE(lister->list("/home/deck/Games", id, entries));
+    EXPECT_EQ(entries.size(), 1U);
+    EXPECT_TRUE(lister->facts("/home/deck/Games/SAVEGAME", "DARKOMEN.SAV"));
+    EXPECT_EQ(lister->readSettings("/home/deck/.local/share/Steam/steamapps/libraryfolders.vdf"), "text");
+    windows->resolvesTo = "Z:\\home\\deck\\.local\\share\\Steam";
+    EXPECT_EQ(lister->resolve("/home/deck/.local/share/Steam/"), std::optional<std::string>("/home/deck/.local/share/Steam"));
+    // Labels and joins are the Linux program's.
+    EXPECT_EQ(lister->separator(), '/');
+    EXPECT_EQ(lister->join("/home/deck", "Games"), "/home/deck/Games");
+    EXPECT_EQ(windows->asked, (std::vector<std::string> {
+                                  "list Z:\\home\\deck\\Games",
+                                  "facts Z:\\home\\deck\\Games\\SAVEGAME | DARKOMEN.SAV",
+                                  "read Z:\\home\\deck\\.local\\share\\Steam\\steamapps\\libraryfolders.vdf",
+                                  "resolve Z:\\home\\deck\\.local\\share\\Steam\\",
+                              }));
+}
+
+TEST(ZDriveLister, RefusesWhatZCannotNameAndWhatLiesOffIt)
+{
+    const auto windows = std::make_shared<RecordingLister>();
+    const auto lister = zDriveLister(windows);
+    sf::FolderId id;
+    std::vector<sf::Entry> entries;
+    // Relative, "~" unexpanded, a backslash in a Linux name.
+    EXPECT_FALSE(lister->list("Games", id, entries));
+    EXPECT_FALSE(lister->resolve("~/Games"));
+    EXPECT_FALSE(lister->facts("/home/deck", "a\\b"));
+    EXPECT_EQ(lister->readSettings("/home/deck/a\\b.vdf"), "");
+    EXPECT_TRUE(windows->asked.empty());
+    // A path that comes back on another drive is not a Linux folder.
+    windows->resolvesTo = "C:\\users\\deck";
+    EXPECT_FALSE(lister->resolve("/home/deck/link"));
+    // The root (Z: itself) and the kernel's folders, as on Linux.
+    EXPECT_TRUE(lister->offLimits("/"));
+    EXPECT_TRUE(lister->offLimits("/proc/self"));
+    EXPECT_FALSE(lister->offLimits("/home/deck"));
+}
+
+// Under Wine itself: the Linux home Wine names is a folder through Z:.
+TEST(ZDriveLister, ReachesTheLinuxHomeWineNames)
+{
+    if (!runningUnderWine())
+        GTEST_SKIP() << "not under Wine";
+    const auto env = wineLinuxEnvironment();
+    ASSERT_TRUE(env) << "WINEHOMEDIR is missing or not on Z:";
+    const auto lister = zDriveLister(windowsLister());
+    EXPECT_EQ(lister->resolve(env->home), std::optional<std::string>(env->home));
+    sf::FolderId id;
+    std::vector<sf::Entry> entries;
+    EXPECT_TRUE(lister->list(env->home, id, entries));
+    EXPECT_FALSE(lister->resolve(env->home + "/no such folder here"));
+}
+
+// A Linux link is resolved as realpath does on Linux (Wine shows it as a
+// reparse point): Debian's /bin is a link to usr/bin.
+TEST(ZDriveLister, ResolvesLinuxLinksAsRealpathDoes)
+{
+    if (!runningUnderWine())
+        GTEST_SKIP() << "not under Wine";
+    const DWORD bin = GetFileAttributesW(L"Z:\\bin");
+    if (bin == INVALID_FILE_ATTRIBUTES || !(bin & FILE_ATTRIBUTE_REPARSE_POINT))
+        GTEST_SKIP() << "/bin is not a link on this system";
+    const auto lister = zDriveLister(windowsLister());
+    const auto usrBin = lister->resolve("/usr/bin");
+    ASSERT_TRUE(usrBin);
+    EXPECT_EQ(lister->resolve("/bin"), usrBin);
+    EXPECT_EQ(lister->resolve("/bin/"), usrBin);
 }
 
 TEST(WindowsLister, ReadsSettingsFilesUpToTheirLimitOnly)

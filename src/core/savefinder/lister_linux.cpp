@@ -1,6 +1,7 @@
 #include "lister_linux.h"
 
 #include "launcherfiles.h"
+#include "winepaths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <string_view>
 
 namespace hoardwright::savefinder {
 
@@ -86,19 +86,7 @@ public:
         return std::string(buffer);
     }
 
-    bool offLimits(const std::string& folder) const override
-    {
-        // Compared part by part: "/procedures" is a folder like any other.
-        std::string_view f = folder;
-        while (f.size() > 1 && f.back() == '/')
-            f.remove_suffix(1);
-        if (f.empty() || f == "/")
-            return true;
-        for (const std::string_view kernel : {"/proc", "/sys", "/dev"})
-            if (f.substr(0, kernel.size()) == kernel && (f.size() == kernel.size() || f[kernel.size()] == '/'))
-                return true;
-        return false;
-    }
+    bool offLimits(const std::string& folder) const override { return linuxOffLimits(folder); }
 
     // Only a plain file is ever opened (launcherfiles.h says how).
     std::string readSettings(const std::string& path) override { return readSettingsFile(path); }

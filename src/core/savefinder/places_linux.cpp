@@ -1,9 +1,11 @@
 #include "places_linux.h"
 
-#include "launcherfiles.h"
 #include "records.h"
-#include "records_lutris.h"
 #include "vdf.h"
+#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
+#include "launcherfiles.h"
+#include "records_lutris.h"
+#endif
 
 #include <algorithm>
 #include <limits>
@@ -73,6 +75,7 @@ std::vector<std::string> childFolders(Lister& lister, const std::string& dir)
     return names;
 }
 
+#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
 std::vector<std::string> childFiles(Lister& lister, const std::string& dir, std::string_view suffix)
 {
     FolderId id;
@@ -86,6 +89,7 @@ std::vector<std::string> childFiles(Lister& lister, const std::string& dir, std:
     std::sort(names.begin(), names.end());
     return names;
 }
+#endif
 
 // A Wine prefix: its games and saves lie in the folders at the top of its
 // drive_c (program folders, GOG Games, Games, a game of its own, the
@@ -273,6 +277,7 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
     }
 
     sources.push_back({"lutris", [h](Discovery& d) {
+#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
                            const std::string flatpak = join(h.home, ".var/app/net.lutris.Lutris");
                            for (const std::string& dir :
                                 {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
@@ -290,6 +295,7 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                                    addRecords(d, h, readRecords(d, join(dir, file), lutrisGameFile), "Lutris", lutris);
                                }
                            }
+#endif
                            addPrefixesIn(d, join(h.home, "Games"), "Lutris", lutris, false);
                        }});
 
@@ -300,6 +306,7 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
              // Heroic installs GOG games here, and such a game
              // saves beside itself.
              addGamesFolder(d, games, "Heroic", heroic, {"Prefixes"});
+#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
              for (const std::string& dir :
                   {join(h.configHome, "heroic"), join(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
                  const std::string settings = d.lister().readSettings(join(dir, "config.json"));
@@ -320,6 +327,7 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                          addNamedPrefix(d, h, prefix, "Heroic", heroic);
                  }
              }
+#endif
          }});
 
     sources.push_back({"bottles", [h](Discovery& d) {
@@ -343,6 +351,7 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                            addGamesFolder(d, join(h.home, "GOG Games"), "GOG Games", unpacked);
                        }});
 
+#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
     // The launchers' own records of their games: Heroic's other stores and
     // sideloaded games, Legendary, Lutris' game database, Bottles' chosen
     // folder and library, and Flatpak Wine's default prefix.
@@ -391,12 +400,14 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                      addNamedPrefix(d, h, isAbsolute(bottle) ? bottle : join(folder, bottle), "Bottles", bottles);
              }
          }});
+#endif
     sources.push_back({"wine flatpak", [h](Discovery& d) {
                            addPrefix(d, join(h.home, ".var/app/org.winehq.Wine/data/wine"), "Wine (Flatpak)", wine);
                        }});
     return sources;
 }
 
+#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
 std::unique_ptr<Search> linuxSearch(const Environment& env, Options options)
 {
     return std::make_unique<Search>(posixLister(), linuxSources(env), std::move(options));
@@ -410,5 +421,7 @@ Snapshot findSaveFolders(const Environment& env, Options options)
     search->waitUntilFinished(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
     return search->snapshot(std::numeric_limits<std::size_t>::max());
 }
+
+#endif
 
 }  // namespace hoardwright::savefinder

@@ -1,14 +1,24 @@
 #pragma once
 
-#include "lister_linux.h"
 #include "savefinder.h"
+
+// The launchers' records read with yaml-cpp, SQLite and nlohmann-json
+// (launcherfiles.h, records_lutris.h): only the Linux build links them.
+#if !defined(_WIN32)
+#define HOARDWRIGHT_LAUNCHER_PARSERS 1
+#include "lister_linux.h"
+#endif
 
 #include <memory>
 #include <string>
 #include <vector>
 
-// Where Linux players' Windows games keep their saves, and how the search
-// reaches Linux folders (lister_linux.h). Only the Linux program uses this file's parts.
+// Where Linux players' Windows games keep their saves. The Linux program
+// searches them with its own lister (lister_linux.h); the Windows program,
+// run under Wine or Proton, searches them through drive Z: (places_wine.h),
+// without the launchers' records it has no parser for (Lutris' and
+// Bottles' YAML and database, Heroic's JSON): their folders are still
+// listed where the launchers keep them by default.
 namespace hoardwright::savefinder {
 
 // The player's home and the environment values that move places within
@@ -27,11 +37,13 @@ struct Environment {
 // PlayOnLinux, CrossOver, and games unpacked in ~/Games or ~/GOG Games.
 std::vector<SourceEntry> linuxSources(const Environment& env);
 
+#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
 // A Linux search, not yet started.
 std::unique_ptr<Search> linuxSearch(const Environment& env, Options options);
 
 // Runs a Linux search to its end on search threads and returns what it
 // found, every save folder (tests and benchmarks).
 Snapshot findSaveFolders(const Environment& env, Options options);
+#endif
 
 }  // namespace hoardwright::savefinder

@@ -1,0 +1,121 @@
+#include "places_wine.h"
+
+#include "lister_windows.h"
+#include "winepaths.h"
+
+#include "core/system/environment_windows.h"
+
+#include <windows.h>
+
+namespace hoardwright::savefinder {
+
+namespace {
+
+// A folder's path with every link on the way resolved; nothing when it
+// cannot be opened.
+std::optional<std::string> finalPath(const std::string& path)
+{
+    const HANDLE handle =
+        CreateFileW(utf16(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::wstring final(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (n == 0 || n >= final.size())
+        return std::nullopt;
+    final.resize(n);
+    // "\\?\Z:\home" is "Z:\home".
+    if (final.starts_with(L"\\\\?\\"))
+        final.erase(0, 4);
+    std::string out = utf8(final);
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::string variable(const wchar_t* name)
+{
+    return utf8(system::environmentVariable(name));
+}
+
+class ZDriveLister final : public Lister {
+public:
+    explicit ZDriveLister(std::shared_ptr<Lister> windows)
+        : windows_(std::move(windows))
+    {}
+
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        const std::string path = zDrivePath(folder);
+        return !path.empty() && windows_->list(path, id, entries);
+    }
+
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        const std::string path = zDrivePath(folder);
+        if (path.empty() || name.find('\\') != std::string::npos)
+            return std::nullopt;
+        return windows_->facts(path, name);
+    }
+
+    std::optional<std::string> resolve(const std::string& path) override
+    {
+        const std::string windowsPath = zDrivePath(path);
+        if (windowsPath.empty())
+            return std::nullopt;
+        const auto resolved = windows_->resolve(windowsPath);
+        if (!resolved)
+            return std::nullopt;
+        // Links resolved, as realpath does on Linux: Wine shows a Linux
+        // link as a reparse point, which a listing never enters, and
+        // ~/.steam/steam or a library linked to another disk is one.
+        return linuxPathFromZ(finalPath(*resolved).value_or(*resolved));
+    }
+
+    std::string readSettings(const std::string& path) override
+    {
+        const std::string windowsPath = zDrivePath(path);
+        return windowsPath.empty() ? std::string() : windows_->readSettings(windowsPath);
+    }
+
+    bool offLimits(const std::string& folder) const override { return linuxOffLimits(folder); }
+
+private:
+    std::shared_ptr<Lister> windows_;
+};
+
+}  // namespace
+
+bool runningUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+std::optional<Environment> wineLinuxEnvironment()
+{
+    if (!runningUnderWine())
+        return std::nullopt;
+    const auto home = linuxHomeFromWineHomeDir(variable(L"WINEHOMEDIR"));
+    if (!home)
+        return std::nullopt;
+    return Environment {*home, variable(L"WINEPREFIX"), variable(L"XDG_DATA_HOME"), variable(L"XDG_CONFIG_HOME")};
+}
+
+std::shared_ptr<Lister> zDriveLister(std::shared_ptr<Lister> windows)
+{
+    return std::make_shared<ZDriveLister>(std::move(windows));
+}
+
+std::unique_ptr<Search> wineLinuxSearch(Options options)
+{
+    const auto env = wineLinuxEnvironment();
+    if (!env)
+        return nullptr;
+    return std::make_unique<Search>(zDriveLister(windowsLister()), linuxSources(*env), std::move(options));
+}
+
+}  // namespace hoardwright::savefinder

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Under Wine or Proton the program also searches the Linux home through
+# drive Z:, as the Linux program does. A Linux home of its own (HOME for
+# wine, so Wine's WINEHOMEDIR names it) holds Steam, whose libraryfolders.vdf
+# names a second library; there, a Proton prefix holds the game's save. The
+# player presses Choose File, types the save's bare name and presses Fix:
+# the save in the Proton prefix is the one fixed, so the dialog opened at
+# its folder.
+#   finder_wine_home_test.sh SESSION_DIR HOARDWRIGHT_EXE SHOT_DIR
+set -euo pipefail
+
+session=$(realpath "$1")
+program=$(realpath "$2")
+shots=$(realpath -m "$3")
+# shellcheck disable=SC1091
+. "$session/env"
+mkdir -p "$shots"
+rm -f "$shots"/finder-wine-home-*.png
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../support/e2e.sh"
+shot() { import -window root "$shots/$1.png"; }
+fail() {
+    echo "FAIL: $*" >&2
+    shot finder-wine-home-failure || true
+    [ -s "$work/app.log" ] && cat "$work/app.log" >&2
+    exit 1
+}
+
+home="$work/home"
+library="$home/OtherLibrary"
+saves="$library/steamapps/compatdata/2000/pfx/drive_c/GOG Games/Dark Omen/SAVEGAME"
+mkdir -p "$home/.local/share/Steam/steamapps" "$saves"
+cat >"$home/.local/share/Steam/steamapps/libraryfolders.vdf" <<VDF
+"libraryfolders"
+{
+	"0"
+	{
+		"path"		"$home/.local/share/Steam"
+	}
+	"1"
+	{
+		"path"		"$library"
+		"apps"
+		{
+			"2000"		"0"
+		}
+	}
+}
+VDF
+head -c 8192 /dev/urandom >"$saves/DARKOMEN.SAV"
+# Lutris' games folder moved to "another disk" and linked from the home, as
+# players do with a memory card: the place is the link's real folder, as on
+# Linux.
+linked="$work/disk/Games/dark-omen/drive_c/GOG Games/Dark Omen/SAVEGAME"
+mkdir -p "$linked"
+ln -s "$work/disk/Games" "$home/Games"
+head -c 8192 /dev/urandom >"$linked/DARKOMEN.SAV"
+touch -d '1 day ago' "$linked/DARKOMEN.SAV"
+# The same game's older save in the Proton prefix's neighbour: not chosen.
+older="$library/steamapps/compatdata/2001/pfx/drive_c/GOG Games/Dark Omen/SAVEGAME"
+mkdir -p "$older"
+head -c 8192 /dev/urandom >"$older/DARKOMEN.SAV"
+touch -d '2 days ago' "$older/DARKOMEN.SAV"
+
+gold() { od -An -tx1 -j652 -N2 "$1/DARKOMEN.SAV" | tr -d ' \n'; }
+before_older=$(gold "$older")
+
+# What Wine tells a Windows program about this home.
+winehomedir=$(HOME=$home wine cmd /c 'echo %WINEHOMEDIR%' 2>/dev/null | tr -d '\r')
+echo "WINEHOMEDIR under wine with HOME=$home: $winehomedir"
+
+# One player's run: Choose File two seconds after the window appears, the
+# save's bare name typed, an amount, Fix, Exit.
+play() {  # amount shot-name
+    HOME=$home wine "$program" >"$work/app.log" 2>&1 &
+    local app=$!
+    local win
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] || fail "the window never appeared"
+    # Two seconds, as a player takes: the search has found the save by then.
+    sleep 2
+    local info wx wy
+    info=$(xwininfo -id "$win")
+    wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+    wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+    click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.4; }
+    click $((32 + 37)) $((96 + 12))
+    local dialog
+    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
+    [ -n "$dialog" ] || fail "the open-file dialog did not appear"
+    sleep 1
+    shot "finder-wine-home-$2"
+    xdotool type --delay 10 "DARKOMEN.SAV"
+    xdotool key Return
+    sleep 1
+    xdotool key Tab
+    sleep 0.2
+    xdotool type --delay 30 "$1"
+    click $((200 + 37)) $((144 + 12))
+    local box
+    box=$(timeout 15 xdotool search --sync --onlyvisible --name '^(Fixed|Not fixed)$' 2>/dev/null | head -n 1 || true)
+    [ -n "$box" ] || fail "no box after Fix"
+    [ "$(xdotool getwindowname "$box")" = Fixed ] || { shot "finder-wine-home-$2-box"; fail "Fix did not fix"; }
+    xdotool key Return
+    sleep 0.5
+    click $((296 + 37)) $((144 + 12))
+    wait "$app" || true
+}
+
+before_linked=$(gold "$linked")
+play 1234 other-library
+[ "$(gold "$saves")" = d204 ] || fail "the save in the other library's Proton prefix was not the one fixed (the dialog did not open at it)"
+[ "$(gold "$older")" = "$before_older" ] || fail "the older save was changed"
+[ "$(gold "$linked")" = "$before_linked" ] || fail "the linked games folder's older save was changed"
+
+# The save in the linked games folder played last: the next run opens there.
+touch "$linked/DARKOMEN.SAV"
+play 4321 linked-games-folder
+[ "$(gold "$linked")" = e110 ] || fail "the save in the games folder reached through a link was not the one fixed"
+[ "$(gold "$saves")" = d204 ] || fail "the other library's save was changed"
+echo "finder under Wine: the dialog opened at the newest save, found through Z:, both times"
