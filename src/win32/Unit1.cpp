@@ -12,6 +12,13 @@
 
 namespace hoardwright::win32 {
 
+namespace {
+
+// The form's one timer: the start of the save search.
+constexpr UINT_PTR kSearchTimer = 1;
+
+}  // namespace
+
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1()
@@ -73,6 +80,14 @@ void TForm1::Button1Click()
 
 void TForm1::shown()
 {
+    SetTimer(handle(), kSearchTimer, savefinder::kSearchStartDelayMs, nullptr);
+}
+
+void TForm1::onTimer(UINT_PTR id)
+{
+    if (id != kSearchTimer)
+        return;
+    KillTimer(handle(), kSearchTimer);
     if (saveSearch_)
         return;
     savefinder::Options options;
@@ -80,6 +95,7 @@ void TForm1::shown()
     saveSearch_ = std::make_unique<savefinder::Search>(
         savefinder::windowsLister(), savefinder::windowsSources(savefinder::windowsFolders()), options);
     saveSearch_->start();
+    // Under Wine or Proton, the Linux home through drive Z: as well.
     linuxSearch_ = savefinder::wineLinuxSearch(options);
     if (linuxSearch_)
         linuxSearch_->start();

@@ -49,6 +49,7 @@ protected:
     void onClick(int id) override;
     void laidOut() override { Label5Tip.update(); }
     void shown() override;
+    void onTimer(UINT_PTR id) override;
 
 private:
     std::unique_ptr<savefinder::Search> saveSearch_;

@@ -344,6 +344,9 @@ LRESULT TForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         onActivate(LOWORD(wParam) != WA_INACTIVE);
         return 0;
+    case WM_TIMER:
+        onTimer(wParam);
+        return 0;
     case 0x02E0:  // WM_DPICHANGED
         onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;

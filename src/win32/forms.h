@@ -70,6 +70,8 @@ protected:
     virtual void laidOut() {}
     // After the form was first shown.
     virtual void shown() {}
+    // A timer of the form's own (SetTimer on its window) went off.
+    virtual void onTimer(UINT_PTR) {}
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
