@@ -103,9 +103,9 @@ void TForm1::onTimer(UINT_PTR id)
 
 void TForm1::Button3Click()
 {
-    // Until a save is chosen, the dialog opens where the newest one found
-    // so far is; the search is never waited for.
-    // The newest save folders found so far are offered beside the list.
+    // The newest save folders found so far are offered beside the list,
+    // and until a save is chosen the dialog opens at the newest; the search
+    // is never waited for.
     if (saveSearch_) {
         auto folders = saveSearch_->snapshot().folders;
         if (linuxSearch_)

@@ -47,42 +47,10 @@ wine reg add "$key64" /v path /t REG_SZ /d "$game64" /f /reg:64 >/dev/null 2>&1 
 
 gold() { od -An -tx1 -j652 -N2 "$1/SAVEGAME/DARKOMEN.SAV" | tr -d ' \n'; }
 
-# One player's run: Choose File two seconds after the window appears, the
-# save's bare name typed, an amount, Fix, Exit.
-play() {  # amount name
-    wine "$program" >"$work/app.log" 2>&1 &
-    local app=$!
-    local win
-    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] || fail "the window never appeared"
-    # Two seconds, as a player takes; the window has its place by then.
-    sleep 2
-    local info wx wy
-    info=$(xwininfo -id "$win")
-    wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-    wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-    click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.4; }
-    click $((32 + 37)) $((96 + 12))
-    local dialog
-    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
-    [ -n "$dialog" ] || fail "the open-file dialog did not appear"
-    sleep 1
-    shot "finder-$2"
-    xdotool type --delay 10 "DARKOMEN.SAV"
-    xdotool key Return
-    sleep 1
-    xdotool key Tab
-    sleep 0.2
-    xdotool type --delay 30 "$1"
-    click $((200 + 37)) $((144 + 12))
-    local box
-    box=$(timeout 15 xdotool search --sync --onlyvisible --name '^(Fixed|Not fixed)$' 2>/dev/null | head -n 1 || true)
-    [ -n "$box" ] || fail "no box after Fix"
-    [ "$(xdotool getwindowname "$box")" = Fixed ] || { shot "finder-$2-box"; fail "Fix did not fix"; }
-    xdotool key Return
-    sleep 0.5
-    click $((296 + 37)) $((144 + 12))
-    wait "$app" || true
+# shellcheck source=player_run.sh
+. "$(dirname "$0")/player_run.sh"
+play() {  # amount shot-name
+    player_run "$1" "finder-$2" wine "$program"
 }
 
 touch -d '3 days ago' "$unix32/SAVEGAME/DARKOMEN.SAV"

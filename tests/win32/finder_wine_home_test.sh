@@ -69,42 +69,10 @@ before_older=$(gold "$older")
 winehomedir=$(HOME=$home wine cmd /c 'echo %WINEHOMEDIR%' 2>/dev/null | tr -d '\r')
 echo "WINEHOMEDIR under wine with HOME=$home: $winehomedir"
 
-# One player's run: Choose File two seconds after the window appears, the
-# save's bare name typed, an amount, Fix, Exit.
+# shellcheck source=player_run.sh
+. "$(dirname "$0")/player_run.sh"
 play() {  # amount shot-name
-    HOME=$home wine "$program" >"$work/app.log" 2>&1 &
-    local app=$!
-    local win
-    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] || fail "the window never appeared"
-    # Two seconds, as a player takes: the search has found the save by then.
-    sleep 2
-    local info wx wy
-    info=$(xwininfo -id "$win")
-    wx=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-    wy=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-    click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.4; }
-    click $((32 + 37)) $((96 + 12))
-    local dialog
-    dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
-    [ -n "$dialog" ] || fail "the open-file dialog did not appear"
-    sleep 1
-    shot "finder-wine-home-$2"
-    xdotool type --delay 10 "DARKOMEN.SAV"
-    xdotool key Return
-    sleep 1
-    xdotool key Tab
-    sleep 0.2
-    xdotool type --delay 30 "$1"
-    click $((200 + 37)) $((144 + 12))
-    local box
-    box=$(timeout 15 xdotool search --sync --onlyvisible --name '^(Fixed|Not fixed)$' 2>/dev/null | head -n 1 || true)
-    [ -n "$box" ] || fail "no box after Fix"
-    [ "$(xdotool getwindowname "$box")" = Fixed ] || { shot "finder-wine-home-$2-box"; fail "Fix did not fix"; }
-    xdotool key Return
-    sleep 0.5
-    click $((296 + 37)) $((144 + 12))
-    wait "$app" || true
+    player_run "$1" "finder-wine-home-$2" env HOME="$home" wine "$program"
 }
 
 before_linked=$(gold "$linked")
