@@ -16,7 +16,7 @@ shift
 # shellcheck disable=SC1091
 . "$session/env"
 
-said=$(mktemp)
+said=$(mktemp) || exit 1
 trap 'rm -f "$said"' EXIT
 for attempt in 1 2; do
     started=$SECONDS
