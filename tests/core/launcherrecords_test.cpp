@@ -9,7 +9,7 @@
 #include "core/savefinder/records_lutris.h"
 #include "core/savefinder/savefinder.h"
 #include "core/savefinder/vdf.h"
-#include "support/scratchdir.h"
+#include "support/finderhome.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -32,16 +32,10 @@ namespace hoardwright::savefinder {
 namespace {
 
 namespace fs = std::filesystem;
-using hoardwright::testing::ScratchDir;
+using hoardwright::testing::FinderHome;
+using hoardwright::testing::withHome;
 
 const std::string kData = std::string(HOARDWRIGHT_TESTS_DIR) + "/core/data/launchers/";
-
-std::string withHome(std::string s, const std::string& home)
-{
-    for (std::size_t at; (at = s.find("$HOME")) != std::string::npos;)
-        s.replace(at, 5, home);
-    return s;
-}
 
 std::string fileText(const std::string& path)
 {
@@ -175,13 +169,8 @@ Item LutrisDb(std::string path, std::vector<std::pair<std::string, std::string>>
     return {Item::lutrisDb, std::move(path), {}, 0, std::move(games)};
 }
 
-class Home {
+class Home : public FinderHome {
 public:
-    Home()
-        : home_(fs::canonical(scratch_.path()).string())
-    {}
-    const std::string& path() const { return home_; }
-
     void build(const std::vector<Item>& items) const
     {
         for (const Item& item : items) {
@@ -221,22 +210,6 @@ public:
     }
 
     Environment environment() const { return {home_, {}, {}, {}}; }
-
-    std::vector<std::string> shown(const Snapshot& found) const
-    {
-        std::vector<std::string> out;
-        for (const SaveFolder& f : found.folders) {
-            std::string folder = f.folder;
-            if (folder.rfind(home_ + "/", 0) == 0)
-                folder = folder.substr(home_.size() + 1);
-            out.push_back(folder + " = " + f.label);
-        }
-        return out;
-    }
-
-private:
-    ScratchDir scratch_;
-    std::string home_;
 };
 
 // The search's calls into the file system, counted: what a record costs.

@@ -5,7 +5,7 @@
 #include "core/savefinder/savefinder.h"
 #include "core/savefinder/saverule.h"
 #include "core/savefinder/vdf.h"
-#include "support/scratchdir.h"
+#include "support/finderhome.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ namespace hoardwright::savefinder {
 namespace {
 
 namespace fs = std::filesystem;
-using hoardwright::testing::ScratchDir;
+using hoardwright::testing::FinderHome;
+using hoardwright::testing::withHome;
 
 const std::vector<std::string> kPatterns = {"darkomen.*"};
 
@@ -74,24 +75,10 @@ Item Text(std::string path, std::string text)
     return {Item::text, std::move(path), std::move(text), 0, 0};
 }
 
-std::string withHome(std::string s, const std::string& home)
-{
-    for (std::size_t at; (at = s.find("$HOME")) != std::string::npos;)
-        s.replace(at, 5, home);
-    return s;
-}
-
 // A home folder built by the test and removed after it.
-class Home {
+class Home : public FinderHome {
 public:
-    Home()
-        : home_(fs::canonical(scratch_.path()).string())
-    {
-        fs::permissions(home_, fs::perms(0755));
-    }
-
-    const std::string& path() const { return home_; }
-    std::string operator/(const std::string& rel) const { return home_ + "/" + rel; }
+    Home() { fs::permissions(home_, fs::perms(0755)); }
 
     void build(const std::vector<Item>& items) const
     {
@@ -137,23 +124,6 @@ public:
     {
         return {home_, withHome(winePrefix, home_), withHome(dataHome, home_), withHome(configHome, home_)};
     }
-
-    // Each folder found, below the home, with its label.
-    std::vector<std::string> shown(const Snapshot& found) const
-    {
-        std::vector<std::string> out;
-        for (const SaveFolder& f : found.folders) {
-            std::string folder = f.folder;
-            if (folder.rfind(home_ + "/", 0) == 0)
-                folder = folder.substr(home_.size() + 1);
-            out.push_back(folder + " = " + f.label);
-        }
-        return out;
-    }
-
-private:
-    ScratchDir scratch_;
-    std::string home_;
 };
 
 // A search with room to finish, at normal priority.
