@@ -33,15 +33,12 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 start_xvfb
 
 cd "$HOME"
-"$program" >"$work/app.log" 2>&1 &
-win=$(timeout 10 xdotool search --sync --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1)
-[ -n "$win" ] || fail "the window never appeared"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.3; }
+show_program
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.3; }
 
 # Choose File, the save's path typed into the dialog's name box.
 click $((32 + 37)) $((96 + 12))
-timeout 10 xdotool search --sync --onlyvisible --name '^Open$' >/dev/null 2>&1 || fail "the file dialog never appeared"
+[ -n "$(wait_window '^Open$')" ] || fail "the file dialog never appeared"
 sleep 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 5 "$saves/DARKOMEN.SAV"

@@ -58,3 +58,25 @@ start_window_manager() {
     done
     fail "the window manager did not start"
 }
+
+# The id of the first visible window whose name matches, waited for up to
+# 10 s; nothing if none appeared.
+wait_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
+}
+
+# A picture of the whole screen, $shots/NAME.png.
+shot() { import -window root "$shots/$1.png"; }
+
+# Starts $program (its output in $work/app.log) and waits for its window:
+# sets app_pid, win, the window's X, Y, WIDTH and HEIGHT, and wx, wy its
+# origin for clicks.
+show_program() {
+    "$program" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    win=$(wait_window '^Hoardwright$')
+    [ -n "$win" ] || fail "the window never appeared"
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    wx=$X
+    wy=$Y
+}

@@ -32,19 +32,8 @@ for n in range(120):
 PY
 
 start_xvfb
-wait_window() {  # name -> window id
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-shot() { import -window root "$shots/$1.png"; }
-
 cd "$work"
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-win=$(wait_window '^Hoardwright$' || true)
-[ -n "$win" ] || { cat "$work/app.log" >&2; fail "the window never appeared"; }
-eval "$(xdotool getwindowgeometry --shell "$win")"
-wx=$X
-wy=$Y
+show_program
 click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
 
 # The search thread is parsing game files once it has used a fifth of a

@@ -46,24 +46,13 @@ unmount() { fusermount3 -u -z "$HOME/share" 2>/dev/null || umount -l "$HOME/shar
 trap 'unmount; kill "$slowfs_pid" 2>/dev/null; cleanup' EXIT
 
 start_xvfb
-wait_window() {  # name -> window id
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-shot() { import -window root "$shots/$1.png"; }
-
 cd "$work"
 # In the sanitizer build, LeakSanitizer stops every thread at exit to look
 # for leaks, and waits on each search thread held in the share's kernel call
 # in turn: the program would then end only long after Exit. The leak check
 # is left to the other tests here; every other check stays on.
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-win=$(wait_window '^Hoardwright$' || true)
-[ -n "$win" ] || { cat "$work/app.log" >&2; fail "the window never appeared"; }
-eval "$(xdotool getwindowgeometry --shell "$win")"
-wx=$X
-wy=$Y
+show_program
 click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
 
 sleep 2

@@ -33,21 +33,9 @@ cp -p "$wine_saves/DARKOMEN.SAV" "$work/wine_before.bin"
 cp -p "$proton_saves/DARKOMEN.SAV" "$work/proton_before.bin"
 touch "$work/set_up"
 
-wait_window() {  # name -> window id
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-shot() { import -window root "$shots/$1.png"; }
-
 # Started elsewhere, so that the dialog's usual folder is not a save folder.
 cd "$work"
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-win=$(wait_window '^Hoardwright$')
-[ -n "$win" ] || fail "the window never appeared"
-eval "$(xdotool getwindowgeometry --shell "$win")"
-wx=$X
-wy=$Y
+show_program
 click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.3; }
 
 # Choose File: the dialog opens in the newest save's folder with an empty

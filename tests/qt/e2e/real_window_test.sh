@@ -19,11 +19,6 @@ export HOME="$work/home"
 mkdir "$HOME"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 
-wait_window() {  # name -> window id
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-shot() { import -window root "$shots/$1.png"; }
-
 # A save folder as the game leaves it under Wine: upper-case names too.
 saves="$work/saves"
 mkdir "$saves"
@@ -32,12 +27,7 @@ cp "$saves/darkomen.sav" "$saves/DARKOMEN.SAV"
 cp "$saves/darkomen.sav" "$saves/before.bin"
 
 cd "$work"
-"$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-win=$(wait_window '^Hoardwright$')
-[ -n "$win" ] || fail "the window never appeared"
-eval "$(xdotool getwindowgeometry --shell "$win")"
+show_program
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 396 ] && [ "$HEIGHT" = 183 ] || fail "window is ${WIDTH}x$HEIGHT, not 396x183"
 [ "$X" = $(((1024 - 396) / 2)) ] && [ "$Y" = $(((768 - 183) / 2)) ] || fail "window not centred: $X,$Y"
