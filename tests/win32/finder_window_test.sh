@@ -18,7 +18,6 @@ mkdir -p "$shots"
 rm -f "$shots"/finder-*.png
 # shellcheck source=../support/e2e.sh
 . "$(dirname "$0")/../support/e2e.sh"
-shot() { import -window root "$shots/$1.png"; }
 fail() { echo "FAIL: $*" >&2; shot finder-failure || true; exit 1; }
 
 tag=$$

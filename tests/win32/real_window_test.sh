@@ -21,7 +21,6 @@ rm -f "$shots"/*.png
 # shellcheck source=../support/e2e.sh
 . "$(dirname "$0")/../support/e2e.sh"
 fail() { echo "FAIL: $*" >&2; shot failure || true; exit 1; }
-shot() { import -window root "$shots/$1.png"; }
 wait_window() {  # name [seconds] -> window id
     timeout "${2:-15}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
 }
