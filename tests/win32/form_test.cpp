@@ -8,6 +8,7 @@
 #include "win32/boxes.h"
 #include "win32/forms.h"
 #include "win32/resource.h"
+#include "core/system/environment_windows.h"
 #include "core/version.h"
 #include "win32/savelocation.h"
 #include "scratch.h"
@@ -27,6 +28,7 @@ using wintest::patched;
 using wintest::patternBytes;
 using wintest::readFile;
 using wintest::ScratchDir;
+using wintest::setWritten;
 using wintest::writeFile;
 
 std::string utf8(const std::wstring& text)
@@ -547,32 +549,18 @@ TEST_F(FixTest, ARefusedSaveGetsTheReasonNeverFixed)
 // files it writes the one the game wrote last, and the label says which.
 class VirtualStoreTest : public FormTest {
 protected:
-    static std::filesystem::path env(const wchar_t* name)
-    {
-        wchar_t value[MAX_PATH + 1];
-        const DWORD n = GetEnvironmentVariableW(name, value, MAX_PATH + 1);
-        return n > 0 && n <= MAX_PATH ? std::filesystem::path(value) : std::filesystem::path();
-    }
-    static void setWritten(const std::filesystem::path& file, std::uint64_t ticks)
-    {
-        const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-        const FILETIME time {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-        EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
-        CloseHandle(handle);
-    }
     void SetUp() override
     {
         FormTest::SetUp();
-        std::filesystem::path programFiles = env(L"ProgramFiles(x86)");
+        std::filesystem::path programFiles = system::environmentVariable(L"ProgramFiles(x86)");
         if (programFiles.empty())
-            programFiles = env(L"ProgramFiles");
+            programFiles = system::environmentVariable(L"ProgramFiles");
         ASSERT_FALSE(programFiles.empty());
-        ASSERT_FALSE(env(L"LOCALAPPDATA").empty());
+        const std::filesystem::path local = system::environmentVariable(L"LOCALAPPDATA");
+        ASSERT_FALSE(local.empty());
         const std::wstring game = L"Dark Omen " + std::to_wstring(GetCurrentProcessId());
         installed = programFiles / game;
-        copyRoot = env(L"LOCALAPPDATA") / L"VirtualStore" / programFiles.relative_path() / game;
+        copyRoot = local / L"VirtualStore" / programFiles.relative_path() / game;
         original = installed / L"SAVEGAME" / L"DARKOMEN.SAV";
         copy = copyRoot / L"SAVEGAME" / L"DARKOMEN.SAV";
         std::filesystem::create_directories(original.parent_path());
@@ -594,8 +582,8 @@ protected:
     {
         std::filesystem::create_directories(copy.parent_path());
         writeFile(copy, played);
-        setWritten(newerThanTheOriginal ? copy : original, kNewer);
-        setWritten(newerThanTheOriginal ? original : copy, kOlder);
+        ASSERT_TRUE(setWritten(newerThanTheOriginal ? copy : original, kNewer));
+        ASSERT_TRUE(setWritten(newerThanTheOriginal ? original : copy, kOlder));
     }
     std::vector<Seen> fix()
     {

@@ -17,6 +17,7 @@ namespace hoardwright::win32 {
 namespace {
 
 using wintest::patternBytes;
+using wintest::setWritten;
 using wintest::writeFile;
 
 enum class Exists { both, originalOnly, copyOnly };
@@ -35,16 +36,6 @@ struct LocationCase {
 void PrintTo(const LocationCase& c, std::ostream* out)
 {
     *out << c.name;
-}
-
-void setWritten(const std::filesystem::path& file, std::uint64_t ticks)
-{
-    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    const FILETIME time {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    EXPECT_TRUE(SetFileTime(handle, nullptr, nullptr, &time));
-    CloseHandle(handle);
 }
 
 // A game installed under Program Files, with its folder in VirtualStore.
@@ -84,11 +75,11 @@ TEST_P(SaveLocation, FixWritesTheFileTheGameReads)
     const std::uint64_t newer = 133485408000000000ULL;
     if (c.exists != Exists::copyOnly) {
         writeFile(original, patternBytes(4096));
-        setWritten(original, c.newer == Newer::original ? newer : older);
+        ASSERT_TRUE(setWritten(original, c.newer == Newer::original ? newer : older));
     }
     if (c.exists != Exists::originalOnly) {
         writeFile(copy, patternBytes(4096));
-        setWritten(copy, c.newer == Newer::copy ? newer : older);
+        ASSERT_TRUE(setWritten(copy, c.newer == Newer::copy ? newer : older));
     }
     std::wstring chosen = original.wstring();
     if (c.shortName) {

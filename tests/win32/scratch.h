@@ -64,4 +64,18 @@ inline std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::u
     return bytes;
 }
 
+// Sets a file's last-written time, in FILETIME ticks, as a game's save
+// would leave it. False where the file could not be opened or changed.
+inline bool setWritten(const std::filesystem::path& file, std::uint64_t ticks)
+{
+    const HANDLE handle = CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const FILETIME time {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const bool set = SetFileTime(handle, nullptr, nullptr, &time) != 0;
+    CloseHandle(handle);
+    return set;
+}
+
 }  // namespace hoardwright::wintest
