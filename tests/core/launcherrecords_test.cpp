@@ -15,12 +15,14 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -296,6 +298,18 @@ const HomeCase kHomes[] = {
      {Fixture(kHeroicFlatpak + "nile_config/nile/installed.json", "heroic/nile_config/nile/installed.json"),
       Save("Amazon Games/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
      {"Amazon Games/Dark Omen/SAVEGAME = Heroic (Amazon): Dark Omen/SAVEGAME"}},
+    // Every record Heroic keeps nested as deep as a settings file may be:
+    // the search stays up and still finds the save in Heroic's own folder.
+    {"HeroicRecordsNestedAsDeepAsTheyMayBe",
+     {Text(".config/heroic/config.json", std::string(kSettingsBytes / 2, '[') + std::string(kSettingsBytes / 2, ']')),
+      Text(".config/heroic/GamesConfig/omen.json",
+           std::string(kSettingsBytes / 2, '[') + std::string(kSettingsBytes / 2, ']')),
+      Text(".config/heroic/gog_store/installed.json",
+           std::string(kSettingsBytes / 2, '[') + std::string(kSettingsBytes / 2, ']')),
+      Text(".config/heroic/sideload_apps/library.json",
+           std::string(kSettingsBytes / 2, '[') + std::string(kSettingsBytes / 2, ']')),
+      Save("Games/Heroic/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Games/Heroic/Dark Omen/SAVEGAME = Heroic: Dark Omen/SAVEGAME"}},
     {"LegendaryOnItsOwn",
      {Fixture(".config/legendary/installed.json", "legendary/installed.json"),
       Save("legendary/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
@@ -687,6 +701,117 @@ TEST(SteamLibraries, OldNumberedLibrariesOnEitherSystem)
                                 "\t\"1\"\t\t\"D:\\\\SteamLibrary\"\n\t\"2\"\t\t\"/mnt/games/SteamLibrary\"\n}\n"),
               (std::vector<std::string> {"D:\\SteamLibrary", "/mnt/games/SteamLibrary"}));
 }
+
+// Records nested as deep as a settings file the search reads may be (1 MiB
+// of brackets, dashes or maps), each with a real value beside the nesting.
+// The readers run on a thread with the stack a search thread has on
+// Windows (1 MiB, its default), the smaller of the two systems'; a reader
+// that recursed once per level would end the program here.
+struct DeepCase {
+    const char* name;
+    std::string text;
+    std::function<std::vector<std::string>(std::string_view, RecordBudget&)> read;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const DeepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Opening, then the same closing, as many times as fit in a settings file
+// beside the rest.
+std::string nested(std::string_view open, std::string_view close, std::size_t besides = 64)
+{
+    const std::size_t times = (kSettingsBytes - besides) / (open.size() + close.size());
+    std::string text;
+    text.reserve(kSettingsBytes);
+    for (std::size_t i = 0; i < times; ++i)
+        text += open;
+    for (std::size_t i = 0; i < times; ++i)
+        text += close;
+    return text;
+}
+
+std::vector<std::string> paths(const Records& records)
+{
+    std::vector<std::string> out;
+    for (const Record& r : records)
+        out.push_back(r.path);
+    return out;
+}
+
+void runOnSearchThreadStack(const std::function<void()>& body)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+class DeepRecords : public ::testing::TestWithParam<DeepCase> {};
+
+TEST_P(DeepRecords, CostNoStackAndKeepWhatLiesBeside)
+{
+    const DeepCase& c = GetParam();
+    ASSERT_LE(c.text.size(), kSettingsBytes);
+    std::vector<std::string> got;
+    runOnSearchThreadStack([&] {
+        RecordBudget budget;
+        got = c.read(c.text, budget);
+    });
+    EXPECT_EQ(got, c.expected);
+}
+
+const auto kJsonKey = [](std::string_view text, RecordBudget& budget) {
+    return jsonStrings(text, "winePrefix", budget);
+};
+const auto kLegendary = [](std::string_view text, RecordBudget& budget) {
+    return paths(legendaryInstalled(text, budget));
+};
+const auto kSideload = [](std::string_view text, RecordBudget& budget) {
+    return paths(heroicSideloadGames(text, budget));
+};
+const auto kLutris = [](std::string_view text, RecordBudget& budget) { return paths(lutrisGameFile(text, budget)); };
+const auto kBottles = [](std::string_view text, RecordBudget& budget) { return bottlesLibraryBottles(text, budget); };
+const auto kSteamText = [](std::string_view text, RecordBudget&) { return steamLibraryPaths(text); };
+const auto kSteamBinary = [](std::string_view text, RecordBudget& budget) {
+    return paths(steamShortcuts(text, budget));
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    AsDeepAsTheSearchReads, DeepRecords,
+    ::testing::Values(
+        DeepCase {"JsonArrays", "{\"winePrefix\": \"/p\", \"x\": " + nested("[", "]") + "}", kJsonKey, {"/p"}},
+        DeepCase {"JsonObjects", "{\"winePrefix\": \"/p\", \"x\": " + nested("{\"a\":[", "]}") + "}", kJsonKey, {"/p"}},
+        DeepCase {"LegendaryInstalled",
+                  "{\"a\": {\"install_path\": \"/g/a\"}, \"b\": " + nested("[", "]") + "}",
+                  kLegendary,
+                  {"/g/a"}},
+        DeepCase {"HeroicSideload",
+                  "{\"games\": [{\"folder_name\": \"/g/s\"}, " + nested("[", "]") + "]}",
+                  kSideload,
+                  {"/g/s"}},
+        DeepCase {"YamlFlowSequences", "game:\n  working_dir: /g/w\nx: " + nested("[", "]") + "\n", kLutris, {}},
+        DeepCase {"YamlBlockSequences", "game:\n  working_dir: /g/w\nx:\n" + nested("- ", "") + "y\n", kLutris, {}},
+        DeepCase {"YamlFlowMaps", "a: {bottle: {path: /x}}\nb: " + nested("{a: ", "}") + "\n", kBottles, {}},
+        DeepCase {"SteamText",
+                  "\"libraryfolders\" { \"0\" { \"path\" \"/s\" } \"1\" " + nested("{ \"a\" ", "}") + " }",
+                  kSteamText,
+                  {"/s"}},
+        DeepCase {"SteamBinary",
+                  vdfMap("shortcuts",
+                         vdfMap("0", vdfText("StartDir", "\"/g/b\"")) + nested(vdfMap("a", "").substr(0, 3), "\x08")),
+                  kSteamBinary,
+                  {"/g/b"}}),
+    [](const ::testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
 
 TEST(LutrisDatabase, UnreadableOrForeignDatabasesNameNothing)
 {

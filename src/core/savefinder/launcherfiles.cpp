@@ -118,13 +118,89 @@ void collectJson(const nlohmann::json& node, std::string_view key, std::vector<s
     }
 }
 
+// A string escape \uD800-\uDFFF that is not half of a pair is how a
+// name that is not UTF-8 is often written out (Python's surrogateescape
+// gives \udce9 for the byte 0xE9). The parser refuses the whole text for
+// one; each is read as U+FFFD instead, so that it costs only the value it
+// stands in, which then names no folder. Empty when there is none.
+std::string withLoneSurrogatesReplaced(std::string_view json)
+{
+    const auto hex4 = [&](std::size_t at, unsigned& value) {
+        if (at + 4 > json.size())
+            return false;
+        value = 0;
+        for (std::size_t i = at; i < at + 4; ++i) {
+            const char c = json[i];
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                return false;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        return true;
+    };
+    const auto isHigh = [](unsigned u) { return u >= 0xD800 && u <= 0xDBFF; };
+    const auto isLow = [](unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    std::string out;
+    std::size_t copied = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (!inString) {
+            inString = c == '"';
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= json.size())
+            continue;
+        unsigned unit = 0;
+        if (json[i + 1] != 'u' || !hex4(i + 2, unit)) {
+            ++i;  // a two-character escape: \" or \\ among them
+            continue;
+        }
+        unsigned next = 0;
+        const bool paired = isHigh(unit) && i + 7 < json.size() && json[i + 6] == '\\' && json[i + 7] == 'u'
+                            && hex4(i + 8, next) && isLow(next);
+        if (paired) {
+            i += 11;
+        } else if (isHigh(unit) || isLow(unit)) {
+            out.append(json.substr(copied, i - copied));
+            out += "\\ufffd";
+            copied = i + 6;
+            i += 5;
+        } else {
+            i += 5;
+        }
+    }
+    if (copied == 0)
+        return {};
+    out.append(json.substr(copied));
+    return out;
+}
+
 // Heroic and Legendary write plain JSON; no comments, no exceptions thrown
-// out. Discarded (null) when it does not parse.
+// out. Discarded (null) when it does not parse. Whatever lies deeper than
+// kDepth is dropped while parsing, never built: the document is copied,
+// walked and destroyed by recursion, and a file nested hundreds of
+// thousands deep would run a search thread out of stack. The parser
+// itself keeps its nesting on the heap, a few bytes a level.
 nlohmann::json parseJson(std::string_view json)
 {
+    const nlohmann::json::parser_callback_t shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        return depth <= kDepth;
+    };
     try {
-        nlohmann::json document = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-        return document.is_discarded() ? nlohmann::json() : document;
+        const std::string replaced = withLoneSurrogatesReplaced(json);
+        const std::string_view text = replaced.empty() ? json : std::string_view(replaced);
+        nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), shallow, false);
+        if (document.is_discarded())
+            return {};
+        return document;
     } catch (const std::bad_alloc&) {
         return {};
     }
