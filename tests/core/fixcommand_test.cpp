@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase {"empty_path", PatchError::EmptyPath, 0, "", "",
                      "No save file has been chosen yet. Press \"Choose File\" and pick your DarkOmen save first."},
+        MessageCase {"game_file", PatchError::GameFile, 0, "", "C:\\GOG Games\\Dark Omen\\DARKOMEN.EXE",
+                     "C:\\GOG Games\\Dark Omen\\DARKOMEN.EXE is one of the game's own files, not a save game."
+                     " Nothing was changed."},
         MessageCase {
             "not_found", PatchError::NotFound, 2, "No such file or directory", kLinuxSave,
             "The file /home/j\xc3\xb6rg/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME/darkomen.sav does not exist."

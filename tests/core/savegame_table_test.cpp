@@ -4,6 +4,7 @@
 
 #include "core/savegame/refusal.h"
 #include "core/savegame/savegame.h"
+#include "core/savegame/savename.h"
 
 #ifdef _WIN32
 #include "win32/scratch.h"
@@ -194,6 +195,14 @@ INSTANTIATE_TEST_SUITE_P(
     Situations, PatchRefusals,
     ::testing::Values(
         RefusalCase {"empty_path", PatchError::EmptyPath, [](const Path&) { return Path(); }},
+        // The game's own files share the saves' name: one wrong click in the
+        // dialog must not break the game.
+        RefusalCase {"the_games_program", PatchError::GameFile,
+                     [](const Path& d) { return file(d, "DARKOMEN.EXE", 300 * 1024); }},
+        RefusalCase {"the_games_library", PatchError::GameFile,
+                     [](const Path& d) { return file(d, "darkomen.dll", 4096); }},
+        RefusalCase {"a_missing_program_is_still_the_games", PatchError::GameFile,
+                     [](const Path& d) { return d / "DarkOmen.exe"; }},
         RefusalCase {"missing_file", PatchError::NotFound, [](const Path& d) { return d / "darkomen.002"; }},
         RefusalCase {"missing_folder", PatchError::NotFound,
                      [](const Path& d) { return d / "nowhere" / "darkomen.sav"; }},
@@ -247,6 +256,44 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase {"read_only_folder", {false, 0, true}, PatchError::NotRegularFile},
                       OrderCase {"huge", {true, std::uint64_t {1} << 40, false}, PatchError::None}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char* name;
+    const char* path;
+    bool gameFile;
+};
+
+class GameFileNames : public ::testing::TestWithParam<NameCase> {};
+
+// Which chosen files Fix refuses by name: the game's own files beside its
+// saves, and nothing a player may have named a save.
+TEST_P(GameFileNames, AreRefusedByName)
+{
+    EXPECT_EQ(isGameFileName(fileNameOf(GetParam().path)), GetParam().gameFile);
+}
+
+const NameCase kNameCases[] = {
+    {"program", "/g/Dark Omen/DARKOMEN.EXE", true},
+    {"program_in_lower_case", "/g/darkomen.exe", true},
+    {"help_page", "/g/DarkOmen.hlp", true},
+    {"readme", "darkomen.txt", true},
+    {"save", "/g/SAVEGAME/DARKOMEN.SAV", false},
+    {"numbered_save", "/g/SAVEGAME/darkomen.001", false},
+    {"another_name_for_a_save", "/g/copy of darkomen.exe", false},
+    {"a_program_of_another_name", "/g/ENGREL.EXE", false},
+    {"a_folder_named_like_a_program", "/g/darkomen.exe/save.001", false},
+    {"stem_without_a_dot", "/g/darkomenexe", false},
+#ifdef _WIN32
+    {"backslashes", "C:\\g\\DARKOMEN.EXE", true},
+    {"drive_relative", "C:DARKOMEN.EXE", true},
+    {"trailing_dot_and_space", "C:\\g\\DARKOMEN.EXE. .", true},
+    {"its_data_stream", "C:\\g\\DARKOMEN.EXE::$DATA", true},
+    {"a_save_with_a_stream", "C:\\g\\DARKOMEN.SAV:x", false},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, GameFileNames, ::testing::ValuesIn(kNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hoardwright::savegame

@@ -189,6 +189,22 @@ shot virtualstore_copy_written
 cmp -s "$game/DARKOMEN.SAV" "$work/original.bin" || fail "the original older than its copy was changed"
 rm -rf "$WINEPREFIX/drive_c/ProgramData/Dark Omen $$" "$(dirname "$store")"
 
+# The game's program, chosen by mistake, is refused and left as it was.
+head -c 300000 /dev/urandom >"$work/DARKOMEN.EXE"
+cp "$work/DARKOMEN.EXE" "$work/program.bin"
+click $((32 + 37)) $((96 + 12))
+dialog=$(wait_window '^Open$' 30)
+[ -n "$dialog" ] || fail "the open-file dialog did not appear"
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 10 "$(winepath -w "$work/DARKOMEN.EXE")"
+xdotool key Return
+gone "$dialog" || fail "the dialog did not close"
+sleep 0.5
+click $((200 + 37)) $((144 + 12))
+expect_box "Not fixed" game_program_refused
+cmp -s "$work/DARKOMEN.EXE" "$work/program.bin" || fail "Fix wrote into the game's program"
+
 # Exit ends the program with exit code 0.
 click $((296 + 37)) $((144 + 12))
 for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done

@@ -14,6 +14,8 @@ std::string failureMessage(const savegame::PatchResult& result, std::string_view
         return {};
     case PatchError::EmptyPath:
         return "No save file has been chosen yet. Press \"Choose File\" and pick your DarkOmen save first.";
+    case PatchError::GameFile:
+        return path + " is one of the game's own files, not a save game." + unchanged;
     case PatchError::NotFound:
         return "The file " + path + " does not exist." + unchanged;
     case PatchError::NotRegularFile:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/savegame/savegame.h"
+#include "core/savegame/savename.h"
 
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ inline constexpr std::string_view kNotFixedCaption = "Not fixed";
 inline constexpr std::string_view kSaveFilter = "Darkomen|darkomen.*";
 // The files it offers, which the save finder looks for too.
 inline constexpr std::string_view kSavePattern = kSaveFilter.substr(kSaveFilter.find('|') + 1);
+// The dialogs offer what the patch and the search take.
+static_assert(kSavePattern == savegame::kSaveNamePattern);
 
 // What the player is told when Fix could not write the gold: what went
 // wrong, with the save's path, and whether anything changed. The face

@@ -1,5 +1,7 @@
 #include "saverule.h"
 
+#include "core/savegame/savename.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -67,23 +69,6 @@ bool globMatch(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
-// Kinds of file a game ships beside its saves and that can carry the
-// game's name: never a save, whatever the name says.
-constexpr std::string_view kNotSaves[] = {
-    "exe", "dll", "com", "bat",  "cmd",  "pif", "scr", "msi", "sys", "drv", "ocx", "cpl", "ico",     "cur", "lnk",
-    "url", "txt", "pdf", "htm",  "html", "ini", "cfg", "log", "hlp", "chm", "doc", "rtf", "reg",     "inf", "cab",
-    "bmp", "png", "jpg", "jpeg", "gif",  "wav", "mp3", "ogg", "avi", "mpg", "ttf", "fon", "desktop", "sh"};
-
-std::string extensionOf(std::string_view name)
-{
-    const std::size_t dot = name.find_last_of('.');
-    std::string ext;
-    if (dot != std::string_view::npos)
-        for (char c : name.substr(dot + 1))
-            ext += lower(c);
-    return ext;
-}
-
 }  // namespace
 
 std::string squeezed(std::string_view name)
@@ -97,7 +82,7 @@ std::string squeezed(std::string_view name)
 
 std::vector<std::string> savePatterns()
 {
-    return {"darkomen.*"};
+    return {std::string(savegame::kSaveNamePattern)};
 }
 
 bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
@@ -109,10 +94,7 @@ bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
 
 bool isSaveName(std::string_view name, const std::vector<std::string>& patterns)
 {
-    if (!matchesAny(name, patterns))
-        return false;
-    const std::string ext = extensionOf(name);
-    return std::find(std::begin(kNotSaves), std::end(kNotSaves), ext) == std::end(kNotSaves);
+    return matchesAny(name, patterns) && !savegame::isShippedKind(name);
 }
 
 bool isSave(std::string_view name, const FileFacts& facts, const std::vector<std::string>& patterns)

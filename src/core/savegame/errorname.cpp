@@ -9,6 +9,8 @@ const char* errorName(PatchError error)
         return "none";
     case PatchError::EmptyPath:
         return "empty path";
+    case PatchError::GameFile:
+        return "game file";
     case PatchError::NotFound:
         return "not found";
     case PatchError::NotRegularFile:

@@ -6,6 +6,7 @@
 
 #include "refusal.h"
 #include "savegame.h"
+#include "savename.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -203,6 +204,8 @@ PatchResult patchGoldWith(const std::string& path, std::int32_t amount)
 {
     if (path.empty())
         return {PatchError::EmptyPath, 0};
+    if (isGameFileName(fileNameOf(path)))
+        return {PatchError::GameFile, 0};
 
     // Look before opening, so that a device, a pipe or a folder is never
     // opened at all: opening some devices already does something.

@@ -7,6 +7,7 @@
 
 #include "refusal.h"
 #include "savegame.h"
+#include "savename.h"
 
 #include <windows.h>
 
@@ -101,6 +102,17 @@ inline bool isDevicePath(std::wstring_view path)
     return isReservedDeviceName(cut == std::wstring_view::npos ? path : path.substr(cut + 1));
 }
 
+// Whether the path's last name is one of the game's own files. Those names
+// are ASCII, so a letter outside it stands in as '?', which none holds.
+inline bool isGameFile(std::wstring_view path)
+{
+    const std::size_t cut = path.find_last_of(L"\\/");
+    std::string name;
+    for (const wchar_t c : cut == std::wstring_view::npos ? path : path.substr(cut + 1))
+        name += c < 0x80 ? static_cast<char>(c) : '?';
+    return isGameFileName(fileNameOf(name));
+}
+
 // What the file's attributes and length say, before and after it is opened.
 // The read-only attribute is what a player who protected a save set.
 inline PatchError classify(DWORD attributes, std::uint64_t size)
@@ -183,6 +195,8 @@ PatchResult patchGoldWith(const std::wstring& path, std::int32_t amount)
 {
     if (path.empty())
         return {PatchError::EmptyPath, 0};
+    if (detail::isGameFile(path))
+        return {PatchError::GameFile, 0};
     if (detail::isDevicePath(path))
         return {PatchError::NotRegularFile, 0};
 

@@ -19,6 +19,7 @@ inline constexpr std::size_t kGoldWidth = 2;
 enum class PatchError {
     None,
     EmptyPath,       // no file chosen
+    GameFile,        // one of the game's own files (its program ...), not a save
     NotFound,        // nothing at the path (or a dangling link)
     NotRegularFile,  // a folder, pipe, device or socket
     TooShort,        // shorter than the gold field's offset: not a save
@@ -51,7 +52,9 @@ constexpr std::array<std::uint8_t, kGoldWidth> encodeGold(std::int32_t amount)
 
 // Writes the amount into the save's gold field in place. Never creates,
 // truncates or grows a file beyond the field, never reads it, and reports
-// success only when both bytes were written and reached the disk. The path
+// success only when both bytes were written and reached the disk. One of
+// the game's own files (savename.h) is refused by its name before anything
+// is looked at: at byte 652 of DARKOMEN.EXE lies its section table. The path
 // is in the system's file name encoding on Linux and UTF-8 on Windows.
 PatchResult patchGold(const std::string& path, std::int32_t amount);
 

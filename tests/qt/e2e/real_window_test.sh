@@ -24,6 +24,9 @@ saves="$work/saves"
 mkdir "$saves"
 head -c 4096 /dev/urandom >"$saves/darkomen.sav"
 cp "$saves/darkomen.sav" "$saves/DARKOMEN.SAV"
+# The game's program shares the saves' name and lies one folder up.
+head -c 300000 /dev/urandom >"$work/DARKOMEN.EXE"
+cp "$work/DARKOMEN.EXE" "$work/program.bin"
 cp "$saves/darkomen.sav" "$saves/before.bin"
 
 cd "$work"
@@ -79,6 +82,17 @@ cp "$saves/darkomen.sav" "$saves/fixed.bin"
 fix_expecting "Not fixed" not_fixed
 cmp -s "$saves/darkomen.sav" "$saves/fixed.bin" || fail "the read-only save was changed"
 chmod 644 "$saves/darkomen.sav"
+
+# The game's program, chosen by mistake, is refused and left as it was.
+click $((32 + 37)) $((96 + 12))
+wait_window '.' >/dev/null
+sleep 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 5 "$work/DARKOMEN.EXE"
+xdotool key Return
+sleep 1
+fix_expecting "Not fixed" game_program_refused
+cmp -s "$work/DARKOMEN.EXE" "$work/program.bin" || fail "Fix wrote into the game's program"
 
 # The dialog lists the upper-case save beside the one chosen.
 click $((32 + 37)) $((96 + 12))
