@@ -27,6 +27,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 #include <set>
 #include <sstream>
@@ -942,6 +943,16 @@ std::string describe(const Snapshot& found)
 // Folders another user's program cannot read are passed over in silence.
 // Root reads everything, so as root the search runs in a child process under
 // the unprivileged "nobody" ids.
+// The threads this process runs now, as the kernel counts them.
+int threadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+const int kThreadsAtStart = threadCount();
+
 TEST(SaveFinder, UnreadableFoldersAreSkipped)
 {
     Home home;
@@ -970,6 +981,12 @@ TEST(SaveFinder, UnreadableFoldersAreSkipped)
         EXPECT_EQ(describe(findSaveFolders(home.environment(), unhurried())), expected);
         return;
     }
+    // The searches of the tests before have let go of their callers, but
+    // their threads may still be ending (slowly on a loaded machine): a
+    // child forked beside them could not start threads of its own under
+    // ThreadSanitizer.
+    for (int i = 0; i < 600 && threadCount() > kThreadsAtStart; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     int channel[2];
     ASSERT_EQ(::pipe(channel), 0);
     const pid_t child = ::fork();

@@ -152,7 +152,7 @@ TEST_F(KernelCase, AnotherUsersFileWithoutPermission)
 
 TEST_F(KernelCase, RunningProgram)
 {
-    const auto program = dir_ / "darkomen.exe";
+    const auto program = dir_ / "darkomen.run";
     std::filesystem::copy_file("/bin/sleep", program);
     const auto before = readFile(program);
     const pid_t child = fork();
@@ -185,11 +185,11 @@ TEST_F(KernelCase, DevicesAndPipes)
     // reader gets nothing.
     const auto fifo = dir_ / "darkomen.pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::filesystem::create_symlink(fifo, dir_ / "darkomen.lnk");
+    std::filesystem::create_symlink(fifo, dir_ / "darkomen.link");
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     EXPECT_EQ(timedPatch(fifo).error, PatchError::NotRegularFile);
-    EXPECT_EQ(timedPatch(dir_ / "darkomen.lnk").error, PatchError::NotRegularFile);
+    EXPECT_EQ(timedPatch(dir_ / "darkomen.link").error, PatchError::NotRegularFile);
     char c;
     EXPECT_EQ(::read(reader, &c, 1), 0) << "nothing was written into the pipe";
     ::close(reader);
