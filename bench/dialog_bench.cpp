@@ -6,7 +6,7 @@
 // "+done" waits for the search to end before the clicks.
 //   dialog_bench [--runs N] NAME=HOME ...
 
-#include "core/savefinder/savefinder.h"
+#include "core/savefinder/engine/search.h"
 #include "qt/Unit1.h"
 #include "qt/forms/opendialog.h"
 

@@ -21,7 +21,7 @@
 //   finder_bench --many-saves [--home DIR]
 //   finder_bench --row NAME --home DIR
 
-#include "core/savefinder/places_linux.h"
+#include "core/savefinder/places/linuxhome.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 #include "ui_Unit1.h"
 
 #ifdef HOARDWRIGHT_FIND_SAVES
-#include "core/savefinder/places_linux.h"
+#include "core/savefinder/places/linuxhome.h"
 #include "core/savefinder/saverule.h"
 #endif
 

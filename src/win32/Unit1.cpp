@@ -2,10 +2,10 @@
 
 #include "boxes.h"
 #include "core/fixcommand/fixcommand.h"
-#include "core/savefinder/places_windows.h"
-#include "core/savefinder/places_wine.h"
+#include "core/savefinder/places/places_windows.h"
+#include "core/savefinder/places/winehome_windows.h"
 #include "core/savefinder/saverule.h"
-#include "core/savefinder/winepaths.h"
+#include "core/savefinder/places/winepaths.h"
 #include "resource.h"
 #include "savelocation.h"
 #include "text.h"

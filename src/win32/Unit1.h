@@ -4,7 +4,7 @@
 #include "forms.h"
 #include "labeltip.h"
 #include "opendialog.h"
-#include "core/savefinder/savefinder.h"
+#include "core/savefinder/engine/search.h"
 #include "core/savegame/savegame.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "opendialog.h"
 
-#include "core/savefinder/savefinder.h"
+#include "core/savefinder/engine/search.h"
 #include "text.h"
 
 #include <commdlg.h>

@@ -2,13 +2,13 @@
 // shaped as the launcher writes them (tests/core/data/launchers), and each
 // hostile record as a small file that must cost the search a bounded amount.
 
-#include "core/savefinder/launcherfiles.h"
-#include "core/savefinder/lister_linux.h"
-#include "core/savefinder/places_linux.h"
-#include "core/savefinder/records.h"
-#include "core/savefinder/records_lutris.h"
-#include "core/savefinder/savefinder.h"
-#include "core/savefinder/vdf.h"
+#include "core/savefinder/records/launcherfiles.h"
+#include "core/savefinder/places/lister_linux.h"
+#include "core/savefinder/places/linuxhome.h"
+#include "core/savefinder/records/records.h"
+#include "core/savefinder/records/lutrisdb.h"
+#include "core/savefinder/engine/search.h"
+#include "core/savefinder/records/steamvdf.h"
 #include "support/finderhome.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "core/fixcommand/fixcommand.h"
-#include "core/savefinder/launcherfiles.h"
-#include "core/savefinder/places_linux.h"
+#include "core/savefinder/records/launcherfiles.h"
+#include "core/savefinder/places/linuxhome.h"
 #include "core/savefinder/labels.h"
-#include "core/savefinder/savefinder.h"
+#include "core/savefinder/engine/search.h"
 #include "core/savefinder/saverule.h"
-#include "core/savefinder/vdf.h"
+#include "core/savefinder/records/steamvdf.h"
 #include "support/finderhome.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The search's scheduler stepped by hand, with no thread: whose turn it
 // is, what is refused, and what a finished task leaves behind.
 
-#include "core/savefinder/scheduler.h"
+#include "core/savefinder/engine/scheduler.h"
 
 #include <gtest/gtest.h>
 

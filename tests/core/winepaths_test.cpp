@@ -2,7 +2,7 @@
 // home from WINEHOMEDIR, and both searches' folders in one list. Run by
 // both builds.
 
-#include "core/savefinder/winepaths.h"
+#include "core/savefinder/places/winepaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/savefinder/places_linux.h"
+#include "core/savefinder/places/linuxhome.h"
 #include "core/savefinder/saverule.h"
 #include "qt/Unit1.h"
 #include "qt/forms/opendialog.h"

@@ -3,7 +3,7 @@
 // A home folder for the save search's tests, built by the test and removed
 // after it, and what the search found in it as the test tables write it.
 
-#include "core/savefinder/savefinder.h"
+#include "core/savefinder/engine/search.h"
 #include "scratchdir.h"
 
 #include <filesystem>

@@ -2,9 +2,9 @@
 // as the engine needs them, GOG's registry entries in both registry views,
 // and the places a search finds saves in, with their labels.
 
-#include "core/savefinder/places_windows.h"
-#include "core/savefinder/places_wine.h"
-#include "core/savefinder/winepaths.h"
+#include "core/savefinder/places/places_windows.h"
+#include "core/savefinder/places/winehome_windows.h"
+#include "core/savefinder/places/winepaths.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "labels.h"
+#include "core/savefinder/labels.h"
 
 #include <vector>
 

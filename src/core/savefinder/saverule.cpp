@@ -1,4 +1,4 @@
-#include "saverule.h"
+#include "core/savefinder/saverule.h"
 
 #include "core/savegame/savename.h"
 

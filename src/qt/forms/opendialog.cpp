@@ -3,7 +3,7 @@
 #include "formsetup.h"
 
 #ifdef HOARDWRIGHT_FIND_SAVES
-#include "core/savefinder/savefinder.h"
+#include "core/savefinder/engine/search.h"
 #endif
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
-#include "places_wine.h"
+#include "core/savefinder/places/winehome_windows.h"
 
-#include "lister_windows.h"
-#include "winepaths.h"
+#include "core/savefinder/places/lister_windows.h"
+#include "core/savefinder/places/winepaths.h"
 
 #include "core/system/environment_windows.h"
 

@@ -1,10 +1,10 @@
-#include "places_windows.h"
+#include "core/savefinder/places/places_windows.h"
 
-#include "lister_windows.h"
+#include "core/savefinder/places/lister_windows.h"
 #include "core/system/environment_windows.h"
 #include "core/system/paths.h"
 #include "core/virtualstore/virtualstore.h"
-#include "vdf.h"
+#include "core/savefinder/records/steamvdf.h"
 
 #include <windows.h>
 

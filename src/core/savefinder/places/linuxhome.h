@@ -1,12 +1,12 @@
 #pragma once
 
-#include "savefinder.h"
+#include "core/savefinder/engine/search.h"
 
 // The launchers' records read with yaml-cpp, SQLite and nlohmann-json
 // (launcherfiles.h, records_lutris.h): only the Linux build links them.
 #if !defined(_WIN32)
 #define HOARDWRIGHT_LAUNCHER_PARSERS 1
-#include "lister_linux.h"
+#include "core/savefinder/places/lister_linux.h"
 #endif
 
 #include <memory>

@@ -1,10 +1,10 @@
-#include "places_linux.h"
+#include "core/savefinder/places/linuxhome.h"
 
-#include "records.h"
-#include "vdf.h"
+#include "core/savefinder/records/records.h"
+#include "core/savefinder/records/steamvdf.h"
 #ifdef HOARDWRIGHT_LAUNCHER_PARSERS
-#include "launcherfiles.h"
-#include "records_lutris.h"
+#include "core/savefinder/records/launcherfiles.h"
+#include "core/savefinder/records/lutrisdb.h"
 #endif
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "pool.h"
+#include "core/savefinder/engine/pool.h"
 
-#include "labels.h"
-#include "saverule.h"
+#include "core/savefinder/labels.h"
+#include "core/savefinder/saverule.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "winepaths.h"
+#include "core/savefinder/places/winepaths.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lister_windows.h"
-#include "savefinder.h"
+#include "core/savefinder/places/lister_windows.h"
+#include "core/savefinder/engine/search.h"
 
 #include <memory>
 #include <string>

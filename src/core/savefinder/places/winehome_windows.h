@@ -1,7 +1,7 @@
 #pragma once
 
-#include "places_linux.h"
-#include "savefinder.h"
+#include "core/savefinder/places/linuxhome.h"
+#include "core/savefinder/engine/search.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "lister_windows.h"
+#include "core/savefinder/places/lister_windows.h"
 
 #include "core/system/paths.h"
 

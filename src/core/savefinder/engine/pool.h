@@ -1,8 +1,8 @@
 #pragma once
 
-#include "savefinder.h"
-#include "scheduler.h"
-#include "threads.h"
+#include "core/savefinder/engine/search.h"
+#include "core/savefinder/engine/scheduler.h"
+#include "core/savefinder/engine/threads.h"
 
 #include <atomic>
 #include <cstddef>

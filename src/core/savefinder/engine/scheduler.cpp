@@ -1,6 +1,6 @@
-#include "scheduler.h"
+#include "core/savefinder/engine/scheduler.h"
 
-#include "saverule.h"
+#include "core/savefinder/saverule.h"
 
 #include <algorithm>
 #include <utility>

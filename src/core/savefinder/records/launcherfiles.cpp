@@ -1,6 +1,6 @@
-#include "launcherfiles.h"
+#include "core/savefinder/records/launcherfiles.h"
 
-#include "savefinder.h"
+#include "core/savefinder/engine/search.h"
 
 #include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>

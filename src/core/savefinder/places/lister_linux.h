@@ -1,6 +1,6 @@
 #pragma once
 
-#include "savefinder.h"
+#include "core/savefinder/engine/search.h"
 
 #include <memory>
 

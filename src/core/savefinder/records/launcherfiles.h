@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records.h"
+#include "core/savefinder/records/records.h"
 
 #include <cstddef>
 #include <cstdint>

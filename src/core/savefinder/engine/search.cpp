@@ -1,7 +1,7 @@
-#include "savefinder.h"
+#include "core/savefinder/engine/search.h"
 
-#include "labels.h"
-#include "pool.h"
+#include "core/savefinder/labels.h"
+#include "core/savefinder/engine/pool.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "records_lutris.h"
+#include "core/savefinder/records/lutrisdb.h"
 
 #include <sqlite3.h>
 

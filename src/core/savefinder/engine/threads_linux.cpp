@@ -1,4 +1,4 @@
-#include "threads.h"
+#include "core/savefinder/engine/threads.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

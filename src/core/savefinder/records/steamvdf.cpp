@@ -1,6 +1,6 @@
-#include "vdf.h"
+#include "core/savefinder/records/steamvdf.h"
 
-#include "records.h"
+#include "core/savefinder/records/records.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "lister_linux.h"
+#include "core/savefinder/places/lister_linux.h"
 
-#include "launcherfiles.h"
-#include "winepaths.h"
+#include "core/savefinder/records/launcherfiles.h"
+#include "core/savefinder/places/winepaths.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "records.h"
+#include "core/savefinder/records/records.h"
 
 #include <algorithm>
 #include <cctype>
