@@ -1,6 +1,6 @@
 #include "Unit1.h"
 
-#include "boxes.h"
+#include "win32/forms/boxes.h"
 #include "core/fixcommand/fixcommand.h"
 #include "core/savefinder/places/places_windows.h"
 #include "core/savefinder/places/winehome_windows.h"
@@ -8,7 +8,7 @@
 #include "core/savefinder/places/winepaths.h"
 #include "resource.h"
 #include "savelocation.h"
-#include "text.h"
+#include "win32/forms/text.h"
 
 namespace hoardwright::win32 {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TCSpinEdit.h"
-#include "forms.h"
-#include "labeltip.h"
-#include "opendialog.h"
+#include "win32/goldfield/TCSpinEdit.h"
+#include "win32/forms/forms.h"
+#include "win32/forms/labeltip.h"
+#include "win32/forms/opendialog.h"
 #include "core/savefinder/engine/search.h"
 #include "core/savegame/savegame.h"
 

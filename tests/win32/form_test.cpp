@@ -4,9 +4,9 @@
 // loop as the program's.
 
 #include "win32/Unit1.h"
-#include "win32/application.h"
-#include "win32/boxes.h"
-#include "win32/forms.h"
+#include "win32/forms/application.h"
+#include "win32/forms/boxes.h"
+#include "win32/forms/forms.h"
 #include "win32/resource.h"
 #include "core/system/environment_windows.h"
 #include "core/version.h"

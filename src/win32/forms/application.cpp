@@ -1,9 +1,9 @@
-#include "application.h"
+#include "win32/forms/application.h"
 
-#include "TCSpinEdit.h"
-#include "boxes.h"
+#include "win32/goldfield/TCSpinEdit.h"
+#include "win32/forms/boxes.h"
 #include "core/forms/formrules.h"
-#include "text.h"
+#include "win32/forms/text.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
-#include "opendialog.h"
+#include "win32/forms/opendialog.h"
 
 #include "core/savefinder/engine/search.h"
-#include "text.h"
+#include "win32/forms/text.h"
 
 #include <commdlg.h>
 

@@ -1,5 +1,5 @@
-#include "Unit1.h"
-#include "application.h"
+#include "win32/Unit1.h"
+#include "win32/forms/application.h"
 
 #include <windows.h>
 

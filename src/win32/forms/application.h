@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms.h"
+#include "win32/forms/forms.h"
 
 #include <windows.h>
 

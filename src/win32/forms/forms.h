@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/forms/formrules.h"
-#include "formlayout.h"
-#include "handles.h"
+#include "win32/forms/formlayout.h"
+#include "win32/forms/handles.h"
 
 #include <windows.h>
 

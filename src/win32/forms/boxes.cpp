@@ -1,7 +1,7 @@
-#include "boxes.h"
+#include "win32/forms/boxes.h"
 
 #include "core/forms/formrules.h"
-#include "text.h"
+#include "win32/forms/text.h"
 
 namespace hoardwright::win32 {
 

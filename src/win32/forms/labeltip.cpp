@@ -1,6 +1,6 @@
-#include "labeltip.h"
+#include "win32/forms/labeltip.h"
 
-#include "forms.h"
+#include "win32/forms/forms.h"
 
 #include <commctrl.h>
 

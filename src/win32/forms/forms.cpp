@@ -1,8 +1,8 @@
-#include "forms.h"
+#include "win32/forms/forms.h"
 
-#include "TCSpinEdit.h"
-#include "application.h"
-#include "text.h"
+#include "win32/goldfield/TCSpinEdit.h"
+#include "win32/forms/application.h"
+#include "win32/forms/text.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "formlayout.h"
+#include "win32/forms/formlayout.h"
 
 #include <cstring>
 #include <stdexcept>

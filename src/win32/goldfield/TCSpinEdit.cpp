@@ -1,8 +1,8 @@
-#include "TCSpinEdit.h"
+#include "win32/goldfield/TCSpinEdit.h"
 
-#include "application.h"
-#include "handles.h"
-#include "text.h"
+#include "win32/forms/application.h"
+#include "win32/forms/handles.h"
+#include "win32/forms/text.h"
 
 #include <algorithm>
 #include <stdexcept>
