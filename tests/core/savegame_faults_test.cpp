@@ -20,6 +20,7 @@ namespace {
 using testing::patternBytes;
 using testing::readFile;
 using testing::ScratchDir;
+using testing::withGold;
 using testing::writeFile;
 
 enum class Call { Stat, Open, Fstat, Fstatfs, Fcntl, Lock, Pwrite, Fsync, Close };
@@ -119,14 +120,6 @@ Outcome runPatch(const ScratchDir& dir, Faults faults, std::int32_t amount = 100
     return run;
 }
 
-std::vector<std::uint8_t> patched(std::vector<std::uint8_t> bytes, std::int32_t amount)
-{
-    const auto gold = encodeGold(amount);
-    bytes[652] = gold[0];
-    bytes[653] = gold[1];
-    return bytes;
-}
-
 // Whatever fails, the patch is either a success with exactly the gold
 // changed, or a failure; and a failure before the write leaves the file as
 // it was. A fault in the write or after it can never pass as success.
@@ -146,7 +139,7 @@ TEST(PatchFaults, EveryFailurePointIsSafe)
                 return false;
             }
             if (run.result) {
-                EXPECT_EQ(run.after, patched(run.before, 1000));
+                EXPECT_EQ(run.after, withGold(run.before, 1000));
                 const Call c = plan.failedCall;
                 const bool retried = error == EINTR && (c == Call::Open || c == Call::Pwrite) && !persistent;
                 EXPECT_TRUE(c != Call::Fsync && c != Call::Close && (c != Call::Pwrite || retried))
@@ -183,7 +176,7 @@ TEST_P(SingleFault, HasTheExpectedOutcome)
     };
     const Outcome run = runPatch(dir, f);
     EXPECT_EQ(std::string(errorName(run.result.error)), errorName(c.expected));
-    EXPECT_EQ(run.after, c.changed ? patched(run.before, 1000) : run.before);
+    EXPECT_EQ(run.after, c.changed ? withGold(run.before, 1000) : run.before);
     if (c.expected != PatchError::None) {
         EXPECT_EQ(run.result.sysError, c.error);
     }
@@ -224,7 +217,7 @@ TEST(PatchFaults, LockDecidesWhenLeasesAreUnavailable)
     f.error = EINVAL;  // neither leases nor locks on this file system
     outcome = runPatch(dir, f);
     EXPECT_TRUE(outcome.result);
-    EXPECT_EQ(outcome.after, patched(outcome.before, 1000));
+    EXPECT_EQ(outcome.after, withGold(outcome.before, 1000));
 }
 
 TEST(PatchFaults, ShortWriteIsCompleted)
@@ -234,7 +227,7 @@ TEST(PatchFaults, ShortWriteIsCompleted)
     f.shortWriteAt = 1;
     const Outcome run = runPatch(dir, f, 0x1234);
     EXPECT_TRUE(run.result);
-    EXPECT_EQ(run.after, patched(run.before, 0x1234));
+    EXPECT_EQ(run.after, withGold(run.before, 0x1234));
     EXPECT_EQ(plan.pwrites, 2);
 }
 

@@ -6,10 +6,11 @@
 #include "core/savegame/savegame.h"
 #include "core/savegame/savename.h"
 
-#ifdef _WIN32
-#include "win32/scratch.h"
-#else
 #include "support/scratchdir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -27,11 +28,12 @@ namespace {
 using Path = std::filesystem::path;
 using testing::patternBytes;
 using testing::readFile;
+using testing::withGold;
 using testing::writeFile;
 
-#ifdef _WIN32
-using ScratchDir = wintest::ScratchDir;
+using testing::ScratchDir;
 
+#ifdef _WIN32
 PatchResult patchAt(const Path& path, std::int32_t amount)
 {
     return patchGold(path.wstring(), amount);
@@ -48,8 +50,6 @@ std::uint32_t protection(const Path& path)
     return GetFileAttributesW(path.c_str());
 }
 #else
-using ScratchDir = testing::ScratchDir;
-
 PatchResult patchAt(const Path& path, std::int32_t amount)
 {
     return patchGold(path.string(), amount);
@@ -67,13 +67,6 @@ std::uint32_t protection(const Path& path)
     return stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 #endif
-
-std::vector<std::uint8_t> withGold(std::vector<std::uint8_t> bytes, std::uint8_t low, std::uint8_t high)
-{
-    bytes[652] = low;
-    bytes[653] = high;
-    return bytes;
-}
 
 struct EncodeCase {
     const char* name;
@@ -93,7 +86,10 @@ TEST_P(EncodeGold, StoresLowSixteenBitsLowByteFirst)
     const PatchResult result = patchAt(save, c.amount);
 
     ASSERT_TRUE(result) << errorName(result.error) << " " << result.sysError;
-    EXPECT_EQ(readFile(save), withGold(patternBytes(1024), c.low, c.high));
+    auto expected = patternBytes(1024);
+    expected[652] = c.low;
+    expected[653] = c.high;
+    EXPECT_EQ(readFile(save), expected) << "the bytes spelt out, not computed as the patch does";
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, EncodeGold,
@@ -124,7 +120,7 @@ TEST_P(PatchSizes, ChangesOnlyTheGoldField)
 
     auto expected = before;
     expected.resize(c.sizeAfter);
-    EXPECT_EQ(readFile(save), withGold(expected, 0xE8, 0x03));
+    EXPECT_EQ(readFile(save), withGold(expected, 1000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PatchSizes,

@@ -181,10 +181,7 @@ TEST(Patch, SurvivesAnotherProgramOpeningTheSaveMeanwhile)
     EXPECT_EQ(patched + inUse, 300);
     EXPECT_GT(patched, 0);
     ASSERT_TRUE(patchGold(save.string(), 7));
-    auto expected = patternBytes(4096);
-    expected[652] = 7;
-    expected[653] = 0;
-    EXPECT_EQ(readFile(save), expected);
+    EXPECT_EQ(readFile(save), testing::withGold(patternBytes(4096), 7));
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ std::optional<Failure> play(const QList<Step>& steps, const std::filesystem::pat
     if (!seen.shown || seen.title != QStringLiteral("Fixed"))
         return Failure {QStringLiteral("no \"Fixed\" box (text was '%1')").arg(QString::fromStdString(text))};
     const auto bytes = testing::readFile(save);
-    const auto gold = bytes[652] | (bytes[653] << 8);
+    const auto gold = hoardwright::testing::goldIn(bytes);
     if (expected < 0 || expected > 65535 || gold != expected)
         return Failure {QStringLiteral("text '%1' wrote %2, the rules read %3")
                             .arg(QString::fromStdString(text))

@@ -387,10 +387,7 @@ void Unit1Test::everyRoadToFixWritesWhatTheFieldShowsAndConfirms()
         QCOMPARE(seen.title, QStringLiteral("Fixed"));
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        auto expected = hoardwright::testing::patternBytes(4000);
-        expected[652] = std::uint8_t(written & 0xFF);
-        expected[653] = std::uint8_t(written >> 8);
-        QCOMPARE(bytesOf(save), expected);
+        QCOMPARE(bytesOf(save), hoardwright::testing::withGold(hoardwright::testing::patternBytes(4000), written));
         // Fix changes neither the amount nor the file name.
         QCOMPARE(field->text(), shown);
         QCOMPARE(form.OpenDialog1->fileName(), save);

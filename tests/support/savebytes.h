@@ -3,6 +3,8 @@
 // Save-like files for the tests of either system: made, read back and
 // compared byte by byte.
 
+#include "core/savegame/savegame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +22,23 @@ inline std::vector<std::uint8_t> patternBytes(std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0xFF);
     return bytes;
+}
+
+// The bytes a save must hold after its gold was set to the amount: the
+// same bytes with the gold field's two replaced.
+inline std::vector<std::uint8_t> withGold(std::vector<std::uint8_t> bytes, std::int32_t amount)
+{
+    const auto gold = savegame::encodeGold(amount);
+    for (std::size_t i = 0; i < gold.size(); ++i)
+        bytes[static_cast<std::size_t>(savegame::kGoldOffset) + i] = gold[i];
+    return bytes;
+}
+
+// The gold a save's bytes hold.
+inline int goldIn(const std::vector<std::uint8_t>& bytes)
+{
+    const auto at = static_cast<std::size_t>(savegame::kGoldOffset);
+    return bytes[at] | (bytes[at + 1] << 8);
 }
 
 inline void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)

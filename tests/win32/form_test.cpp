@@ -24,11 +24,11 @@
 namespace hoardwright::win32 {
 namespace {
 
-using wintest::patched;
 using wintest::patternBytes;
 using wintest::readFile;
 using wintest::ScratchDir;
 using wintest::setWritten;
+using wintest::withGold;
 using wintest::writeFile;
 
 std::string utf8(const std::wstring& text)
@@ -506,7 +506,7 @@ TEST_F(FixTest, WritesTheAmountAndConfirms)
     Answerer boxes;
     SendMessageW(form->Button1, BM_CLICK, 0, 0);
     pump(300);
-    EXPECT_EQ(readFile(save), patched(patternBytes(4096), 0xE8, 0x03));
+    EXPECT_EQ(readFile(save), withGold(patternBytes(4096), 1000));
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, L"Fixed");
     EXPECT_EQ(boxes.seen[0].text, L"DarkOmen savegame fixed!");
@@ -525,7 +525,7 @@ TEST_F(FixTest, AnAmountAboveTheMaximumIsWrittenAsTheMaximumWhenTheFocusStaysInT
     SendMessageW(form->handle(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON1, BN_CLICKED),
                  reinterpret_cast<LPARAM>(form->Button1));
     pump(300);
-    EXPECT_EQ(readFile(save), patched(patternBytes(4096), 0xFF, 0xFF));
+    EXPECT_EQ(readFile(save), withGold(patternBytes(4096), 65535));
     EXPECT_EQ(fieldText(), L"65535");
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, L"Fixed");
@@ -608,7 +608,7 @@ TEST_F(VirtualStoreTest, ACopyNewerThanTheSaveGetsTheGoldAndTheLabelShowsIt)
     form->OpenDialog1.FileName = original.wstring();
     setField(L"1000");
     const auto seen = fix();
-    EXPECT_EQ(readFile(copy), patched(played, 0xE8, 0x03)) << "the game's copy is fixed";
+    EXPECT_EQ(readFile(copy), withGold(played, 1000)) << "the game's copy is fixed";
     EXPECT_EQ(readFile(original), patternBytes(4096)) << "the file the game no longer reads is left alone";
     EXPECT_EQ(windowText(form->Label5), copy.wstring());
     ASSERT_EQ(seen.size(), 1u);
@@ -633,7 +633,7 @@ TEST_F(VirtualStoreTest, AStaleCopyOlderThanTheSaveIsLeftAloneAndTheSaveGetsTheG
     form->OpenDialog1.FileName = original.wstring();
     setField(L"1000");
     const auto seen = fix();
-    EXPECT_EQ(readFile(original), patched(patternBytes(4096), 0xE8, 0x03)) << "the save the game reads is fixed";
+    EXPECT_EQ(readFile(original), withGold(patternBytes(4096), 1000)) << "the save the game reads is fixed";
     EXPECT_EQ(readFile(copy), played) << "the stale copy is left alone";
     EXPECT_EQ(windowText(form->Label5), original.wstring());
     ASSERT_EQ(seen.size(), 1u);
@@ -646,7 +646,7 @@ TEST_F(VirtualStoreTest, WithoutACopyTheChosenFileIsWritten)
     form->OpenDialog1.FileName = original.wstring();
     setField(L"255");
     const auto seen = fix();
-    EXPECT_EQ(readFile(original), patched(patternBytes(4096), 0xFF, 0x00));
+    EXPECT_EQ(readFile(original), withGold(patternBytes(4096), 255));
     EXPECT_FALSE(std::filesystem::exists(copy)) << "no copy is made";
     EXPECT_EQ(windowText(form->Label5), original.wstring());
     ASSERT_EQ(seen.size(), 1u);

@@ -117,7 +117,8 @@ TEST(ZDriveLister, TakesLinuxPathsAndAsksThroughZ)
     EXPECT_TRUE(lister->facts("/home/deck/Games/SAVEGAME", "DARKOMEN.SAV"));
     EXPECT_EQ(lister->readSettings("/home/deck/.local/share/Steam/steamapps/libraryfolders.vdf"), "text");
     windows->resolvesTo = "Z:\\home\\deck\\.local\\share\\Steam";
-    EXPECT_EQ(lister->resolve("/home/deck/.local/share/Steam/"), std::optional<std::string>("/home/deck/.local/share/Steam"));
+    EXPECT_EQ(lister->resolve("/home/deck/.local/share/Steam/"),
+              std::optional<std::string>("/home/deck/.local/share/Steam"));
     // Labels and joins are the Linux program's.
     EXPECT_EQ(lister->separator(), '/');
     EXPECT_EQ(lister->join("/home/deck", "Games"), "/home/deck/Games");

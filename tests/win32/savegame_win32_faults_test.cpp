@@ -17,10 +17,10 @@
 namespace hoardwright::savegame {
 namespace {
 
-using wintest::patched;
 using wintest::patternBytes;
 using wintest::readFile;
 using wintest::ScratchDir;
+using wintest::withGold;
 using wintest::writeFile;
 
 enum class Call { Look, Open, Type, Info, Seek, Write, Flush, Close };
@@ -152,7 +152,7 @@ TEST(PatchFaults, EveryFailurePointIsSafe)
             EXPECT_EQ(plan.calls(Call::Close), plan.opened ? 1 : 0);
             if (!plan.injected) {
                 EXPECT_TRUE(run.result);  // past the last call: nothing failed
-                EXPECT_EQ(run.after, patched(run.before, 0xE8, 0x03));
+                EXPECT_EQ(run.after, withGold(run.before, 1000));
                 return false;
             }
             EXPECT_FALSE(run.result) << "a failed " << callName(plan.failedCall) << " was reported as success";
@@ -184,7 +184,7 @@ TEST_P(SingleFault, HasTheExpectedOutcome)
     const Outcome run = runPatch(dir, f);
     EXPECT_STREQ(errorName(run.result.error), errorName(c.expected));
     EXPECT_EQ(run.result.sysError, static_cast<int>(c.error));
-    EXPECT_EQ(run.after, c.changed ? patched(run.before, 0xE8, 0x03) : run.before);
+    EXPECT_EQ(run.after, c.changed ? withGold(run.before, 1000) : run.before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,7 +211,7 @@ TEST(PatchFaults, ShortWritesAreCompleted)
     f.shortWrites = 1;
     const Outcome run = runPatch(dir, f);
     EXPECT_TRUE(run.result);
-    EXPECT_EQ(run.after, patched(run.before, 0xE8, 0x03));
+    EXPECT_EQ(run.after, withGold(run.before, 1000));
     EXPECT_EQ(std::count(plan.seen.begin(), plan.seen.end(), Call::Write), 2);
 }
 

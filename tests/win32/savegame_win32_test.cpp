@@ -12,10 +12,10 @@
 namespace hoardwright::savegame {
 namespace {
 
-using wintest::patched;
 using wintest::patternBytes;
 using wintest::readFile;
 using wintest::ScratchDir;
+using wintest::withGold;
 using wintest::writeFile;
 
 // Saves live under the player's own folder, whose name is often outside the
@@ -29,14 +29,14 @@ TEST(Patch, WidePathsOfEveryKind)
     writeFile(save, patternBytes(2048));
 
     EXPECT_TRUE(patchGold(save.wstring(), 1000));
-    EXPECT_EQ(readFile(save), patched(patternBytes(2048), 0xE8, 0x03));
+    EXPECT_EQ(readFile(save), withGold(patternBytes(2048), 1000));
 
     const auto utf8 = save.u8string();
     EXPECT_TRUE(patchGold(std::string(utf8.begin(), utf8.end()), 255)) << "the UTF-8 overload";
-    EXPECT_EQ(readFile(save), patched(patternBytes(2048), 0xFF, 0x00));
+    EXPECT_EQ(readFile(save), withGold(patternBytes(2048), 255));
 
     EXPECT_TRUE(patchGold(L"\\\\?\\" + save.wstring(), 65535));
-    EXPECT_EQ(readFile(save), patched(patternBytes(2048), 0xFF, 0xFF));
+    EXPECT_EQ(readFile(save), withGold(patternBytes(2048), 65535));
 }
 
 // A named pipe with nobody connected yet: the patch must not connect to it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/savefinder/engine/search.h"
+#include "core/savegame/savegame.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,9 @@ std::vector<std::string> savePatterns();
 // (either case), at least kMinimumSaveBytes long, and not a kind of file
 // the game ships beside its saves (a program, a library, a shortcut, a
 // text, a help page ...).
-inline constexpr std::uint64_t kMinimumSaveBytes = 652;
+// A save holds at least the bytes before its gold field: the patch refuses
+// anything shorter.
+inline constexpr auto kMinimumSaveBytes = static_cast<std::uint64_t>(savegame::kGoldOffset);
 bool isSaveName(std::string_view name, const std::vector<std::string>& patterns);
 bool isSave(std::string_view name, const FileFacts& facts, const std::vector<std::string>& patterns);
 
