@@ -27,27 +27,8 @@ enum class Call { Stat, Open, Fstat, Fstatfs, Fcntl, Lock, Pwrite, Fsync, Close 
 
 const char* callName(Call c)
 {
-    switch (c) {
-    case Call::Stat:
-        return "stat";
-    case Call::Open:
-        return "open";
-    case Call::Fstat:
-        return "fstat";
-    case Call::Fstatfs:
-        return "fstatfs";
-    case Call::Fcntl:
-        return "fcntl";
-    case Call::Lock:
-        return "lock";
-    case Call::Pwrite:
-        return "pwrite";
-    case Call::Fsync:
-        return "fsync";
-    case Call::Close:
-        return "close";
-    }
-    return "?";
+    constexpr const char* names[] = {"stat", "open", "fstat", "fstatfs", "fcntl", "lock", "pwrite", "fsync", "close"};
+    return names[static_cast<int>(c)];
 }
 
 // The plan for one run: which calls fail and how. Calls are counted from 1
@@ -103,21 +84,13 @@ struct FaultyCalls {
     }
 };
 
-struct Outcome {
-    PatchResult result;
-    std::vector<std::uint8_t> before, after;
-};
+using testing::Outcome;
 
 Outcome runPatch(const ScratchDir& dir, Faults faults, std::int32_t amount = 1000)
 {
-    const auto save = dir / "darkomen.sav";
-    writeFile(save, patternBytes(2048));
     plan = std::move(faults);
-    Outcome run;
-    run.before = readFile(save);
-    run.result = patchGoldWith<FaultyCalls>(save.string(), amount);
-    run.after = readFile(save);
-    return run;
+    const auto save = dir / "darkomen.sav";
+    return testing::runOnFreshSave(save, [&] { return patchGoldWith<FaultyCalls>(save.string(), amount); });
 }
 
 // Whatever fails, the patch is either a success with exactly the gold

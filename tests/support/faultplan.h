@@ -6,7 +6,12 @@
 // on. Each system's test wraps its own calls around it and sets its own
 // error code (errno, SetLastError) when a call is to fail.
 
+#include "core/savegame/savegame.h"
+#include "savebytes.h"
+
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +75,24 @@ void forEachFailurePoint(const std::vector<Error>& errors, Run run)
         }
     }
     std::printf("%d failure points checked\n", runs);
+}
+
+// One run of the patch over a fresh save: what it reported, and the
+// save's bytes before and after.
+struct Outcome {
+    savegame::PatchResult result;
+    std::vector<std::uint8_t> before, after;
+};
+
+template <class Patch>
+Outcome runOnFreshSave(const std::filesystem::path& save, Patch patch)
+{
+    writeFile(save, patternBytes(2048));
+    Outcome run;
+    run.before = readFile(save);
+    run.result = patch();
+    run.after = readFile(save);
+    return run;
 }
 
 // What a run's failure was, for the test's trace.

@@ -27,25 +27,10 @@ enum class Call { Look, Open, Type, Info, Seek, Write, Flush, Close };
 
 const char* callName(Call c)
 {
-    switch (c) {
-    case Call::Look:
-        return "GetFileAttributesExW";
-    case Call::Open:
-        return "CreateFileW";
-    case Call::Type:
-        return "GetFileType";
-    case Call::Info:
-        return "GetFileInformationByHandle";
-    case Call::Seek:
-        return "SetFilePointerEx";
-    case Call::Write:
-        return "WriteFile";
-    case Call::Flush:
-        return "FlushFileBuffers";
-    case Call::Close:
-        return "CloseHandle";
-    }
-    return "?";
+    constexpr const char* names[] = {"GetFileAttributesExW",       "CreateFileW",      "GetFileType",
+                                     "GetFileInformationByHandle", "SetFilePointerEx", "WriteFile",
+                                     "FlushFileBuffers",           "CloseHandle"};
+    return names[static_cast<int>(c)];
 }
 
 // The plan for one run: which calls fail and how. Calls are counted from 1
@@ -116,21 +101,13 @@ struct FaultyCalls {
     }
 };
 
-struct Outcome {
-    PatchResult result;
-    std::vector<std::uint8_t> before, after;
-};
+using testing::Outcome;
 
 Outcome runPatch(const ScratchDir& dir, Faults faults)
 {
-    const auto save = dir / L"darkomen.sav";
-    writeFile(save, patternBytes(2048));
     plan = std::move(faults);
-    Outcome run;
-    run.before = readFile(save);
-    run.result = patchGoldWith<FaultyCalls>(save.wstring(), 1000);
-    run.after = readFile(save);
-    return run;
+    const auto save = dir / L"darkomen.sav";
+    return testing::runOnFreshSave(save, [&] { return patchGoldWith<FaultyCalls>(save.wstring(), 1000); });
 }
 
 // Whatever fails, the patch is either a success with exactly the gold
