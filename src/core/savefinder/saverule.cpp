@@ -1,6 +1,7 @@
 #include "core/savefinder/saverule.h"
 
 #include "core/savegame/savename.h"
+#include "core/system/ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +10,7 @@ namespace hoardwright::savefinder {
 
 namespace {
 
-char lower(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
+using system::asciiLower;
 
 // Glob matching with * ? and [...] sets, letters of either case. Saves
 // copied from Windows keep whatever case they had there.
@@ -38,11 +36,11 @@ bool globMatch(std::string_view pattern, std::string_view name)
                     bool in = false;
                     for (std::size_t i = p + 1 + (negate ? 1 : 0); i < close; ++i) {
                         if (i + 2 < close && pattern[i + 1] == '-') {
-                            const char c = lower(name[n]);
-                            in = in || (c >= lower(pattern[i]) && c <= lower(pattern[i + 2]));
+                            const char c = asciiLower(name[n]);
+                            in = in || (c >= asciiLower(pattern[i]) && c <= asciiLower(pattern[i + 2]));
                             i += 2;
                         } else {
-                            in = in || lower(pattern[i]) == lower(name[n]);
+                            in = in || asciiLower(pattern[i]) == asciiLower(name[n]);
                         }
                     }
                     ok = in != negate;
@@ -51,7 +49,7 @@ bool globMatch(std::string_view pattern, std::string_view name)
                     ok = name[n] == '[';
                 }
             } else {
-                ok = lower(pattern[p]) == lower(name[n]);
+                ok = asciiLower(pattern[p]) == asciiLower(name[n]);
             }
             if (ok) {
                 p = next;
@@ -76,7 +74,7 @@ std::string squeezed(std::string_view name)
     std::string out;
     for (char c : name)
         if (std::isalnum(static_cast<unsigned char>(c)))
-            out += lower(c);
+            out += asciiLower(c);
     return out;
 }
 

@@ -1,24 +1,14 @@
 #include "savename.h"
 
+#include "core/system/ascii.h"
+
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <string>
 
 namespace hoardwright::savegame {
 
 namespace {
-
-char lower(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-bool equalsCaseBlind(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
 
 constexpr std::string_view kShippedKinds[] = {
     "exe", "dll", "com", "bat",  "cmd",  "pif", "scr", "msi", "sys", "drv", "ocx", "cpl", "ico",     "cur", "lnk",
@@ -34,13 +24,13 @@ bool isShippedKind(std::string_view fileName)
         return false;
     const std::string_view extension = fileName.substr(dot + 1);
     return std::any_of(std::begin(kShippedKinds), std::end(kShippedKinds),
-                       [extension](std::string_view kind) { return equalsCaseBlind(kind, extension); });
+                       [extension](std::string_view kind) { return system::equalsCaseBlind(kind, extension); });
 }
 
 bool isGameFileName(std::string_view fileName)
 {
     const std::string_view stem = kSaveNamePattern.substr(0, kSaveNamePattern.size() - 1);  // "darkomen."
-    return fileName.size() >= stem.size() && equalsCaseBlind(fileName.substr(0, stem.size()), stem)
+    return fileName.size() >= stem.size() && system::equalsCaseBlind(fileName.substr(0, stem.size()), stem)
            && isShippedKind(fileName);
 }
 
