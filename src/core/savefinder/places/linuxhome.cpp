@@ -186,6 +186,15 @@ auto readRecords(Discovery& d, const std::string& path, Parse parse)
     return guardedRecord(d, [&](RecordBudget& budget) { return parse(d.lister().readSettings(path), budget); });
 }
 
+#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
+// Reads one key's string values, wherever they sit in a JSON record.
+auto jsonKey(std::string key)
+{
+    return
+        [key = std::move(key)](std::string_view text, RecordBudget& budget) { return jsonStrings(text, key, budget); };
+}
+#endif
+
 // Each record as the place it is: a prefix, a game's folder, or the folder
 // beside a game's program.
 void addRecords(Discovery& d, const Home& h, const Records& records, const std::string& launcher, int rank)
@@ -311,19 +320,14 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                  for (const std::string& folder : settings[2])
                      addGamesFolder(d, h.expand(folder), "Heroic", heroic, {"Prefixes"});
                  // A game installed at a path of the player's choosing.
-                 for (const std::string& folder : readRecords(d, join(dir, "gog_store/installed.json"),
-                                                              [](std::string_view text, RecordBudget&budget) {
-                                                                  return jsonStrings(text, "install_path", budget);
-                                                              }))
+                 for (const std::string& folder :
+                      readRecords(d, join(dir, "gog_store/installed.json"), jsonKey("install_path")))
                      addGame(d, h.expand(folder), "Heroic", heroic);
                  // Each game's own settings, read as Lutris' game files are.
                  readRecordFolder(d, join(dir, "GamesConfig"), ".json", kSettingsBytes,
                                   [h](Discovery& d, const std::string& file) {
                                       Records prefixes;
-                                      for (std::string& prefix :
-                                           readRecords(d, file, [](std::string_view text, RecordBudget&budget) {
-                                               return jsonStrings(text, "winePrefix", budget);
-                                           }))
+                                      for (std::string& prefix : readRecords(d, file, jsonKey("winePrefix")))
                                           prefixes.push_back({Record::prefix, std::move(prefix)});
                                       addRecords(d, h, prefixes, "Heroic", heroic);
                                   });
