@@ -103,6 +103,12 @@ printf '  patch / raw sequence (medians): %.3f\n' "$(echo "$p / $r" | bc -l)"
 # entries), warm and cold; cold runs drop the page cache, which needs root.
 build-bench/bench/finder_bench --runs 5
 
+# Each hostile launcher record in a home of its own, searched in a child
+# process: peak memory, CPU time and bytes written (a child still busy after
+# 90 s is stopped there, its figures lower bounds).
+echo "Hostile launcher records, one home each:"
+build-bench/bench/records_bench --limit 90
+
 # Choose File against a bare QFileDialog, two seconds after the window is
 # up: an empty home, the large one, and one whose Steam library sits on a
 # share that stalls (a FUSE mirror that sleeps 30 s in every call).

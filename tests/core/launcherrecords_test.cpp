@@ -135,6 +135,29 @@ std::string manyLutrisPrefixes(std::size_t bytes)
     return yml;
 }
 
+// Lutris game files of about 61 KB each, distinct, past the per-folder cap
+// in all: a folder of more games than any player has.
+std::string paddedLutrisFile(int n)
+{
+    std::string yml = "game:\n  working_dir: $HOME/Filler/" + std::to_string(n) + "\n";
+    while (yml.size() < 61 * 1024)
+        yml += "# " + std::string(78, 'x') + "\n";
+    return yml;
+}
+
+// A Heroic per-game settings file naming its prefix, a few kilobytes.
+std::string heroicGameConfig(const std::string& prefix)
+{
+    std::string json = "{\"omen\": {\"winePrefix\": \"" + prefix + "\", \"notes\": [";
+    for (int i = 0; i < 200; ++i)
+        json += (i ? ", " : "") + std::string("\"note\"");
+    return json + "]}}";
+}
+
+// A record whose reading fails: the test lister throws what a reader that
+// runs out of memory throws when asked for a file of exactly this text.
+const std::string kFailingRecord = "(this record's reader fails)";
+
 // One thing a throwaway home holds. Paths are below the home; "$HOME" in a
 // text, a fixture or a link stands for the home.
 struct Item {
@@ -230,9 +253,17 @@ public:
         ++resolves;
         return inner_->resolve(path);
     }
-    std::string readSettings(const std::string& path) override { return inner_->readSettings(path); }
+    std::string readSettings(const std::string& path) override
+    {
+        ++reads;
+        std::string text = inner_->readSettings(path);
+        if (text == kFailingRecord)
+            throw std::bad_alloc();
+        return text;
+    }
 
     std::atomic<std::size_t> resolves {0};
+    std::atomic<std::size_t> reads {0};
 
 private:
     std::shared_ptr<Lister> inner_ = posixLister();
@@ -241,6 +272,9 @@ private:
 // A home that names a few dozen places asks for a few hundred real paths;
 // a record that names thousands must not make the search ask for each.
 constexpr std::size_t kMostResolves = 3000;
+// A home reads a few dozen settings files; one file under a thousand
+// names (hard links) is read once.
+constexpr std::size_t kMostReads = 200;
 
 Snapshot search(const Home& home, CountingLister*& counted)
 {
@@ -271,6 +305,19 @@ struct HomeCase {
 
 const std::string kGog = "drive_c/GOG Games/Dark Omen/SAVEGAME";
 const std::string kGogLabel = "GOG Games/Dark Omen/SAVEGAME";
+
+std::vector<Item> lutrisFolderPastItsCap()
+{
+    std::vector<Item> items;
+    for (int i = 0; i < 140; ++i)
+        items.push_back(Text(".config/lutris/games/filler-" + std::to_string(1000 + i) + ".yml", paddedLutrisFile(i)));
+    items.push_back(Fixture(".var/app/net.lutris.Lutris/data/lutris/games/warhammer-dark-omen-1700000000.yml",
+                            "lutris/games/warhammer-dark-omen-1700000000.yml"));
+    items.push_back(Save("Spiele/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2));
+    items.push_back(Save("Games/omen/" + kGog + "/DARKOMEN.SAV", 1));
+    return items;
+}
+
 const std::string kHeroicFlatpak = ".var/app/com.heroicgameslauncher.hgl/config/heroic/";
 
 const HomeCase kHomes[] = {
@@ -396,6 +443,29 @@ const HomeCase kHomes[] = {
               "lutris/games/warhammer-dark-omen-1700000000.yml"),
       Save("Spiele/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
      {"Spiele/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME"}},
+    // A thousand names (hard links) of one GamesConfig file: read once.
+    {"HeroicGamesConfigUnderAThousandNames",
+     {Text(".config/heroic/GamesConfig/omen.json", heroicGameConfig("$HOME/Heroic/omen")),
+      HardLinks(".config/heroic/GamesConfig/omen.json", 1000), Save("Heroic/omen/" + kGog + "/DARKOMEN.SAV", 1),
+      Save("Games/Heroic/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Games/Heroic/Dark Omen/SAVEGAME = Heroic: Dark Omen/SAVEGAME",
+      "Heroic/omen/" + kGog + " = Heroic (omen): " + kGogLabel}},
+    // Lutris' game files past the cap in one folder: that folder is left,
+    // the Flatpak's folder and the prefixes in ~/Games are still read.
+    {"LutrisFolderPastItsCap",
+     lutrisFolderPastItsCap(),
+     {"Spiele/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME",
+      "Games/omen/" + kGog + " = Lutris (omen): " + kGogLabel}},
+    // A record whose reader fails (out of memory) after the source found
+    // places: it costs only itself.
+    {"HeroicConfigWhoseReaderFails",
+     {Text(".config/heroic/config.json", kFailingRecord), Save("Games/Heroic/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"Games/Heroic/Dark Omen/SAVEGAME = Heroic: Dark Omen/SAVEGAME"}},
+    {"HeroicRecordWhoseReaderFailsAfterAGameWasRead",
+     {Fixture(".config/heroic/sideload_apps/library.json", "heroic/sideload_apps/library.json"),
+      Text(".config/heroic/legendaryConfig/legendary/installed.json", kFailingRecord),
+      Save("CD Games/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"CD Games/Dark Omen/SAVEGAME = Heroic: Dark Omen/SAVEGAME"}},
 };
 
 void PrintTo(const HomeCase& c, std::ostream* os)
@@ -416,6 +486,7 @@ TEST_P(ReadsLauncherRecords, FindsTheGamesTheyName)
     EXPECT_TRUE(found.finished);
     EXPECT_FALSE(found.boundReached);
     EXPECT_LE(lister->resolves.load(), kMostResolves);
+    EXPECT_LE(lister->reads.load(), kMostReads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, ReadsLauncherRecords, ::testing::ValuesIn(kHomes),
@@ -478,18 +549,18 @@ TEST(LauncherRecordsHostile, ReadSettingsFileTakesOnlyPlainFiles)
     Home home;
     home.build({Text("plain.json", "{}"), Link("link-to-plain.json", "$HOME/plain.json"),
                 Link("link-to-zero.json", "/dev/zero"), Link("dangling.json", "$HOME/nothing"),
+                Link("link-to-sys.json", "/sys/devices/system/cpu/online"),
+                Link("link-to-proc.json", "/proc/self/status"), Link("link-to-proc-link.json", "/proc/self/exe"),
                 Text("big.json", std::string(kSettingsBytes + 1, ' '))});
     ASSERT_EQ(::mkfifo((home.path() + "/fifo.json").c_str(), 0600), 0);
     const struct {
         const char* name;
         std::string text;
-    } cases[] = {{"plain.json", "{}"},
-                 {"link-to-plain.json", "{}"},
-                 {"link-to-zero.json", ""},
-                 {"dangling.json", ""},
-                 {"big.json", ""},
-                 {"fifo.json", ""},
-                 {"", ""},
+    } cases[] = {{"plain.json", "{}"},      {"link-to-plain.json", "{}"},
+                 {"link-to-zero.json", ""}, {"link-to-sys.json", ""},
+                 {"link-to-proc.json", ""}, {"link-to-proc-link.json", ""},
+                 {"dangling.json", ""},     {"big.json", ""},
+                 {"fifo.json", ""},         {"", ""},
                  {"missing.json", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(readSettingsFile(home.path() + "/" + c.name), c.text) << c.name;
@@ -697,8 +768,10 @@ TEST(BottlesRecords, ChosenFolderAndLibrary)
 // system's paths.
 TEST(SteamLibraries, OldNumberedLibrariesOnEitherSystem)
 {
+    RecordBudget budget;
     EXPECT_EQ(steamLibraryPaths("\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1600000000\"\n"
-                                "\t\"1\"\t\t\"D:\\\\SteamLibrary\"\n\t\"2\"\t\t\"/mnt/games/SteamLibrary\"\n}\n"),
+                                "\t\"1\"\t\t\"D:\\\\SteamLibrary\"\n\t\"2\"\t\t\"/mnt/games/SteamLibrary\"\n}\n",
+                                budget),
               (std::vector<std::string> {"D:\\SteamLibrary", "/mnt/games/SteamLibrary"}));
 }
 
@@ -781,7 +854,7 @@ const auto kSideload = [](std::string_view text, RecordBudget& budget) {
 };
 const auto kLutris = [](std::string_view text, RecordBudget& budget) { return paths(lutrisGameFile(text, budget)); };
 const auto kBottles = [](std::string_view text, RecordBudget& budget) { return bottlesLibraryBottles(text, budget); };
-const auto kSteamText = [](std::string_view text, RecordBudget&) { return steamLibraryPaths(text); };
+const auto kSteamText = [](std::string_view text, RecordBudget& budget) { return steamLibraryPaths(text, budget); };
 const auto kSteamBinary = [](std::string_view text, RecordBudget& budget) {
     return paths(steamShortcuts(text, budget));
 };
@@ -811,6 +884,65 @@ INSTANTIATE_TEST_SUITE_P(
                          vdfMap("0", vdfText("StartDir", "\"/g/b\"")) + nested(vdfMap("a", "").substr(0, 3), "\x08")),
                   kSteamBinary,
                   {"/g/b"}}),
+    [](const ::testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
+
+// Bottles' data.yml of half a million nodes (1 MiB of a flow list), its
+// chosen folder after them: the parse stops at the budget, so the value
+// beyond it is never built.
+std::string bottlesDataOfHalfAMillionNodes()
+{
+    std::string yml = "x: [";
+    for (int i = 0; i < 519'990; ++i)
+        yml += "1,";
+    return yml + "1]\ncustom_bottles_path: /late\n";
+}
+
+// Bottles' library.yml whose thousand entries each alias one map of
+// forty thousand keys, the bottle's path last: each scan of the map is
+// counted, and the budget runs out in the second entry.
+std::string bottlesLibraryAliasingABigMap()
+{
+    std::string yml = "m: &m {";
+    for (int i = 0; i < 40'000; ++i)
+        yml += "k" + std::to_string(i) + ": 0, ";
+    yml += "path: /x}\n";
+    for (int i = 0; i < 1000; ++i)
+        yml += "e" + std::to_string(i) + ": {bottle: *m}\n";
+    return yml;
+}
+
+const auto kBottlesCustom = [](std::string_view text, RecordBudget& budget) {
+    const std::string path = bottlesCustomPath(text, budget);
+    return path.empty() ? std::vector<std::string> {} : std::vector<std::string> {path};
+};
+// A budget two levels deep: what lies deeper is not read, by any reader.
+const auto kJsonTwoDeep = [](std::string_view text, RecordBudget&) {
+    RecordBudget shallow({}, kRecordNodes, kRecordValues, 2);
+    return jsonStrings(text, "winePrefix", shallow);
+};
+const auto kYamlTwoDeep = [](std::string_view text, RecordBudget&) {
+    RecordBudget shallow({}, kRecordNodes, kRecordValues, 2);
+    return lutrisPrefixes(text, shallow);
+};
+const auto kSteamTextOneValue = [](std::string_view text, RecordBudget&) {
+    RecordBudget one({}, kRecordNodes, 1);
+    return steamLibraryPaths(text, one);
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    WithinTheirBudget, DeepRecords,
+    ::testing::Values(
+        DeepCase {"BottlesDataOfHalfAMillionNodes", bottlesDataOfHalfAMillionNodes(), kBottlesCustom, {}},
+        DeepCase {"BottlesLibraryAliasingAFortyThousandKeyMap", bottlesLibraryAliasingABigMap(), kBottles, {"/x"}},
+        DeepCase {"JsonWithinTheDepth", "{\"a\": {\"winePrefix\": \"/x\"}}", kJsonTwoDeep, {"/x"}},
+        DeepCase {"JsonPastTheDepth", "{\"a\": {\"b\": {\"winePrefix\": \"/x\"}}}", kJsonTwoDeep, {}},
+        DeepCase {"YamlWithinTheDepth", "a:\n  prefix: /x\n", kYamlTwoDeep, {"/x"}},
+        DeepCase {"YamlPastTheDepth", "a:\n  b:\n    c:\n      prefix: /x\n", kYamlTwoDeep, {}},
+        DeepCase {"YamlAliasPastTheDepth", "a: &a {b: {prefix: /x}}\nc: {d: *a}\n", kYamlTwoDeep, {}},
+        DeepCase {"SteamTextPlacesFromTheBudget",
+                  "\"l\" { \"0\" { \"path\" \"/a\" } \"1\" { \"path\" \"/b\" } }",
+                  kSteamTextOneValue,
+                  {"/a"}}),
     [](const ::testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
 
 TEST(LutrisDatabase, UnreadableOrForeignDatabasesNameNothing)

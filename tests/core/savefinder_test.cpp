@@ -1205,8 +1205,10 @@ TEST(LauncherFiles, SteamLibraryFolders)
          "ELF\x02\x01\x01{{{}}}\"",
          {}},
     };
-    for (const TextCase& c : cases)
-        EXPECT_EQ(steamLibraryPaths(c.text), c.values) << c.name;
+    for (const TextCase& c : cases) {
+        RecordBudget budget;
+        EXPECT_EQ(steamLibraryPaths(c.text, budget), c.values) << c.name;
+    }
 }
 
 TEST(LauncherFiles, LutrisGamePrefixes)
@@ -1228,8 +1230,10 @@ TEST(LauncherFiles, LutrisGamePrefixes)
         {"folded over two lines", "game:\n  prefix: \"/home/p/long\n    name\"\n", {"/home/p/long name"}},
         {"not YAML at all", "game: [unclosed\n  prefix: \"/x\n", {}},
     };
-    for (const TextCase& c : cases)
-        EXPECT_EQ(lutrisPrefixes(c.text), c.values) << c.name;
+    for (const TextCase& c : cases) {
+        RecordBudget budget;
+        EXPECT_EQ(lutrisPrefixes(c.text, budget), c.values) << c.name;
+    }
 }
 
 TEST(LauncherFiles, HeroicJsonStrings)
@@ -1258,8 +1262,10 @@ TEST(LauncherFiles, HeroicJsonStrings)
          std::string(5000, '[') + "{\"winePrefix\": \"/deep\"}" + std::string(5000, ']'),
          {}},
     };
-    for (const TextCase& c : cases)
-        EXPECT_EQ(jsonStrings(c.text, "winePrefix"), c.values) << c.name;
+    for (const TextCase& c : cases) {
+        RecordBudget budget;
+        EXPECT_EQ(jsonStrings(c.text, "winePrefix", budget), c.values) << c.name;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace hoardwright::savefinder {
@@ -74,22 +75,6 @@ std::vector<std::string> childFolders(Lister& lister, const std::string& dir)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
-std::vector<std::string> childFiles(Lister& lister, const std::string& dir, std::string_view suffix)
-{
-    FolderId id;
-    std::vector<Entry> entries;
-    std::vector<std::string> names;
-    if (lister.list(dir, id, entries))
-        for (const Entry& e : entries)
-            if (e.kind == EntryKind::file && e.name.size() > suffix.size()
-                && e.name.compare(e.name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                names.push_back(e.name);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-#endif
 
 // A Wine prefix: its games and saves lie in the folders at the top of its
 // drive_c (program folders, GOG Games, Games, a game of its own, the
@@ -180,14 +165,35 @@ void addSteamLibrary(Discovery& d, const std::string& path)
                  }});
 }
 
-// What one launcher record file names, read within its budget: it stops
-// when the search does.
-template <class Parse>
-Records readRecords(Discovery& d, const std::string& path, Parse parse)
+// What one launcher record names, read within its budget: it stops when
+// the search does. A reader that fails (a parser's exception, memory that
+// ran out) loses only this record, never the places its source has found.
+template <class Read>
+auto guardedRecord(Discovery& d, Read read) -> decltype(read(std::declval<RecordBudget&>()))
 {
-    RecordBudget budget([&d] { return d.stopping(); });
-    return parse(d.lister().readSettings(path), budget);
+    try {
+        RecordBudget budget([&d] { return d.stopping(); });
+        return read(budget);
+    } catch (...) {
+        return {};
+    }
 }
+
+// What one launcher record file names.
+template <class Parse>
+auto readRecords(Discovery& d, const std::string& path, Parse parse)
+{
+    return guardedRecord(d, [&](RecordBudget& budget) { return parse(d.lister().readSettings(path), budget); });
+}
+
+#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
+// Reads one key's string values, wherever they sit in a JSON record.
+auto jsonKey(std::string key)
+{
+    return
+        [key = std::move(key)](std::string_view text, RecordBudget& budget) { return jsonStrings(text, key, budget); };
+}
+#endif
 
 // Each record as the place it is: a prefix, a game's folder, or the folder
 // beside a game's program.
@@ -226,8 +232,7 @@ void steamInstall(Discovery& d, const std::string& install)
     if (!root)
         return;
     addSteamLibrary(d, *root);
-    for (const std::string& path :
-         steamLibraryPaths(d.lister().readSettings(join(*root, "steamapps/libraryfolders.vdf"))))
+    for (const std::string& path : readRecords(d, join(*root, "steamapps/libraryfolders.vdf"), steamLibraryPaths))
         addSteamLibrary(d, path);
     addSteamShortcuts(d, *root);
 }
@@ -276,28 +281,21 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
         sources.push_back({"steam", [install](Discovery& d) { steamInstall(d, install); }});
     }
 
-    sources.push_back({"lutris", [h](Discovery& d) {
+    sources.push_back(
+        {"lutris", [h](Discovery& d) {
 #ifdef HOARDWRIGHT_LAUNCHER_PARSERS
-                           const std::string flatpak = join(h.home, ".var/app/net.lutris.Lutris");
-                           for (const std::string& dir :
-                                {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
-                                 join(flatpak, "config/lutris/games"), join(flatpak, "data/lutris/games")}) {
-                               // A game file is a few kilobytes; a large one, or more
-                               // of them than any player has, costs a parse each.
-                               std::size_t parsed = 0;
-                               for (const std::string& file : childFiles(d.lister(), dir, ".yml")) {
-                                   const auto facts = d.lister().facts(dir, file);
-                                   if (d.stopping() || parsed > kLutrisGameFilesBytes)
-                                       return;
-                                   if (!facts || facts->size > kLutrisGameFileBytes)
-                                       continue;
-                                   parsed += facts->size;
-                                   addRecords(d, h, readRecords(d, join(dir, file), lutrisGameFile), "Lutris", lutris);
-                               }
-                           }
+             const std::string flatpak = join(h.home, ".var/app/net.lutris.Lutris");
+             for (const std::string& dir : {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
+                                            join(flatpak, "config/lutris/games"), join(flatpak, "data/lutris/games")}) {
+                 // A game file is a few kilobytes; a large one, or more
+                 // of them than any player has, costs a parse each.
+                 readRecordFolder(d, dir, ".yml", kLutrisGameFileBytes, [h](Discovery& d, const std::string& file) {
+                     addRecords(d, h, readRecords(d, file, lutrisGameFile), "Lutris", lutris);
+                 });
+             }
 #endif
-                           addPrefixesIn(d, join(h.home, "Games"), "Lutris", lutris, false);
-                       }});
+             addPrefixesIn(d, join(h.home, "Games"), "Lutris", lutris, false);
+         }});
 
     sources.push_back(
         {"heroic", [h](Discovery& d) {
@@ -309,23 +307,30 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
 #ifdef HOARDWRIGHT_LAUNCHER_PARSERS
              for (const std::string& dir :
                   {join(h.configHome, "heroic"), join(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
-                 const std::string settings = d.lister().readSettings(join(dir, "config.json"));
-                 for (const std::string& prefix : jsonStrings(settings, "winePrefix"))
+                 const auto settings =
+                     readRecords(d, join(dir, "config.json"), [](std::string_view text, RecordBudget& budget) {
+                         return std::array {jsonStrings(text, "winePrefix", budget),
+                                            jsonStrings(text, "defaultWinePrefix", budget),
+                                            jsonStrings(text, "defaultInstallPath", budget)};
+                     });
+                 for (const std::string& prefix : settings[0])
                      addNamedPrefix(d, h, prefix, "Heroic", heroic);
-                 for (const std::string& folder : jsonStrings(settings, "defaultWinePrefix"))
+                 for (const std::string& folder : settings[1])
                      addPrefixesIn(d, h.expand(folder), "Heroic", heroic, true);
-                 for (const std::string& folder : jsonStrings(settings, "defaultInstallPath"))
+                 for (const std::string& folder : settings[2])
                      addGamesFolder(d, h.expand(folder), "Heroic", heroic, {"Prefixes"});
                  // A game installed at a path of the player's choosing.
                  for (const std::string& folder :
-                      jsonStrings(d.lister().readSettings(join(dir, "gog_store/installed.json")), "install_path"))
+                      readRecords(d, join(dir, "gog_store/installed.json"), jsonKey("install_path")))
                      addGame(d, h.expand(folder), "Heroic", heroic);
-                 const std::string perGame = join(dir, "GamesConfig");
-                 for (const std::string& file : childFiles(d.lister(), perGame, ".json")) {
-                     for (const std::string& prefix :
-                          jsonStrings(d.lister().readSettings(join(perGame, file)), "winePrefix"))
-                         addNamedPrefix(d, h, prefix, "Heroic", heroic);
-                 }
+                 // Each game's own settings, read as Lutris' game files are.
+                 readRecordFolder(d, join(dir, "GamesConfig"), ".json", kSettingsBytes,
+                                  [h](Discovery& d, const std::string& file) {
+                                      Records prefixes;
+                                      for (std::string& prefix : readRecords(d, file, jsonKey("winePrefix")))
+                                          prefixes.push_back({Record::prefix, std::move(prefix)});
+                                      addRecords(d, h, prefixes, "Heroic", heroic);
+                                  });
              }
 #endif
          }});
@@ -374,18 +379,16 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
         {"lutris records", [h](Discovery& d) {
              for (const std::string& db :
                   {join(h.dataHome, "lutris/pga.db"), join(h.home, ".var/app/net.lutris.Lutris/data/lutris/pga.db")}) {
-                 RecordBudget budget([&d] { return d.stopping(); });
-                 addRecords(d, h, lutrisDatabase(db, budget), "Lutris", lutris);
+                 addRecords(d, h, guardedRecord(d, [&db](RecordBudget& budget) { return lutrisDatabase(db, budget); }),
+                            "Lutris", lutris);
              }
          }});
     sources.push_back(
         {"bottles records", [h](Discovery& d) {
              for (const std::string& base :
                   {join(h.dataHome, "bottles"), join(h.home, ".var/app/com.usebottles.bottles/data/bottles")}) {
-                 RecordBudget budget([&d] { return d.stopping(); });
                  std::string folder = join(base, "bottles");
-                 const std::string custom =
-                     h.expand(bottlesCustomPath(d.lister().readSettings(join(base, "data.yml")), budget));
+                 const std::string custom = h.expand(readRecords(d, join(base, "data.yml"), bottlesCustomPath));
                  // Bottles itself ignores a folder lent through the document
                  // portal, whose calls may stall.
                  if (isAbsolute(custom)
@@ -394,9 +397,7 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                      d.addSource({"bottles " + custom,
                                   [custom](Discovery& d) { addPrefixesIn(d, custom, "Bottles", bottles, false); }});
                  }
-                 RecordBudget libraryBudget([&d] { return d.stopping(); });
-                 for (const std::string& bottle :
-                      bottlesLibraryBottles(d.lister().readSettings(join(base, "library.yml")), libraryBudget))
+                 for (const std::string& bottle : readRecords(d, join(base, "library.yml"), bottlesLibraryBottles))
                      addNamedPrefix(d, h, isAbsolute(bottle) ? bottle : join(folder, bottle), "Bottles", bottles);
              }
          }});

@@ -155,7 +155,8 @@ std::vector<SourceEntry> windowsSources(const WindowsFolders& folders)
                                                 std::vector<std::string> libraries {utf8(steam)};
                                                 const std::string vdf = lister.readSettings(
                                                     utf8(system::joinPath(steam, L"steamapps\\libraryfolders.vdf")));
-                                                for (const std::string& library : steamLibraryPaths(vdf))
+                                                RecordBudget budget([&found] { return found.stopping(); });
+                                                for (const std::string& library : steamLibraryPaths(vdf, budget))
                                                     libraries.push_back(library);
                                                 for (const std::string& library : libraries) {
                                                     const auto real = lister.resolve(library);

@@ -3,92 +3,272 @@
 #include "core/savefinder/engine/search.h"
 
 #include <nlohmann/json.hpp>
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <map>
+#include <memory>
 #include <new>
 #include <optional>
+#include <set>
+#include <sstream>
+#include <utility>
 
 namespace hoardwright::savefinder {
 
 namespace {
 
-// Launcher settings nest a few levels; a file nested deeper than this is
-// not one of them, and must not run the search thread out of stack.
-constexpr int kDepth = 32;
+// A descriptor, closed when its owner goes (an exception included).
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : fd_(fd)
+    {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(Descriptor&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
 
 bool isRegular(const struct stat& st)
 {
     return S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) <= kSettingsBytes;
 }
 
+// The kernel's own files (/proc, /sys) and the devices (/dev) are no
+// launcher's settings, whatever links there: opening some of them calls a
+// driver, and their sizes say nothing of what a read returns.
+bool isSystemPath(std::string_view real)
+{
+    for (const std::string_view top : {"/proc", "/sys", "/dev"})
+        if (real.substr(0, top.size()) == top && (real.size() == top.size() || real[top.size()] == '/'))
+            return true;
+    return false;
+}
+
+bool onKernelFileSystem(int handle)
+{
+    // procfs, sysfs, cgroup v1 and v2, debugfs, tracefs, securityfs,
+    // configfs, pstore: mounted anywhere, still the kernel's.
+    constexpr long kKernel[] = {0x9fa0,     0x62656572, 0x27e0eb,   0x63677270, 0x64626720,
+                                0x74726163, 0x73636673, 0x62656570, 0x6165676C};
+    struct statfs fs {};
+    if (::fstatfs(handle, &fs) != 0)
+        return true;
+    for (const long type : kKernel)
+        if (static_cast<long>(fs.f_type) == type)
+            return true;
+    return false;
+}
+
 // Opens a file for reading only once it is known to be a plain file: an
 // O_PATH descriptor looks at the file without opening it (no FIFO writer
 // released, no device driver called), and the file is then reopened
 // through that very descriptor, so nothing can be swapped in between.
-int openRegular(const std::string& path)
+Descriptor openRegular(const std::string& path)
 {
     char real[PATH_MAX];
     // A settings file may be a link (dotfile managers make them); its
     // target is looked at, and the last step is never a link again.
-    if (!::realpath(path.c_str(), real))
-        return -1;
-    const int handle = ::open(real, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (handle < 0)
-        return -1;
+    if (!::realpath(path.c_str(), real) || isSystemPath(real))
+        return Descriptor();
+    const Descriptor handle(::open(real, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!handle)
+        return Descriptor();
     struct stat st {};
-    int fd = -1;
-    if (::fstat(handle, &st) == 0 && isRegular(st)) {
-        const std::string self = "/proc/self/fd/" + std::to_string(handle);
-        fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0 && errno == ENOENT)
-            // No /proc: open the name, still never following a link, and
-            // let go unless it is the file just looked at.
-            fd = ::open(real, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-        struct stat opened {};
-        if (fd >= 0
-            && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino
-                || !isRegular(opened))) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    ::close(handle);
+    if (::fstat(handle.get(), &st) != 0 || !isRegular(st) || onKernelFileSystem(handle.get()))
+        return Descriptor();
+    const std::string self = "/proc/self/fd/" + std::to_string(handle.get());
+    Descriptor fd(::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd && errno == ENOENT)
+        // No /proc: open the name, still never following a link, and
+        // let go unless it is the file just looked at.
+        fd.reset(::open(real, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+    struct stat opened {};
+    if (fd
+        && (::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino
+            || !isRegular(opened)))
+        fd.reset();
     return fd;
 }
 
-void collectYaml(const YAML::Node& node, std::vector<std::string>& out, RecordBudget& budget, int depth = 0)
+// A YAML document as the readers walk it, built from the parser's events
+// within the record's budget: each node counted as it is parsed, nothing
+// deeper than the budget's depth built, an alias a shared node (so a few
+// hundred bytes of aliases cost a few hundred nodes to hold; walking them
+// is counted node by node). No node can reach itself: an alias names only
+// a node already complete.
+struct YamlNode {
+    enum Kind { null, scalar, sequence, map };
+    Kind kind = null;
+    std::string value;
+    std::vector<std::shared_ptr<const YamlNode>> items;  // a map's keys and values in turn
+    int height = 1;                                      // levels, itself included
+
+    bool isScalar() const { return kind == scalar; }
+    bool isMap() const { return kind == map; }
+    bool is(std::string_view text) const { return kind == scalar && value == text; }
+};
+using YamlPtr = std::shared_ptr<const YamlNode>;
+
+// Thrown from inside the parser once the record's nodes are spent, or the
+// search is over: the document stops there, and what was built is kept.
+struct YamlSpent {};
+
+class YamlBuilder : public YAML::EventHandler {
+public:
+    explicit YamlBuilder(RecordBudget& budget)
+        : budget_(budget)
+    {}
+
+    YamlPtr root() const { return root_; }
+
+    void OnDocumentStart(const YAML::Mark&) override {}
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark&, YAML::anchor_t anchor) override { leaf(std::make_shared<YamlNode>(), anchor); }
+    void OnAlias(const YAML::Mark&, YAML::anchor_t anchor) override
+    {
+        count();
+        if (skipping_ > 0)
+            return;
+        const auto it = anchors_.find(anchor);
+        // An alias whose node would nest past the depth here stands for nothing.
+        if (it != anchors_.end() && static_cast<int>(open_.size()) + it->second->height <= budget_.depth() + 1)
+            add(it->second);
+        else
+            add(std::make_shared<YamlNode>());
+    }
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t anchor, const std::string& value) override
+    {
+        auto node = std::make_shared<YamlNode>();
+        node->kind = YamlNode::scalar;
+        node->value = value;
+        leaf(std::move(node), anchor);
+    }
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t anchor,
+                         YAML::EmitterStyle::value) override
+    {
+        start(YamlNode::sequence, anchor);
+    }
+    void OnSequenceEnd() override { end(); }
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t anchor, YAML::EmitterStyle::value) override
+    {
+        start(YamlNode::map, anchor);
+    }
+    void OnMapEnd() override { end(); }
+
+private:
+    void count()
+    {
+        if (++events_ > budget_.nodes() || (events_ % 512 == 0 && budget_.stopping()))
+            throw YamlSpent {};
+    }
+    void add(YamlPtr node)
+    {
+        if (open_.empty()) {
+            if (!root_)
+                root_ = std::move(node);
+        } else {
+            open_.back().first->items.push_back(std::move(node));
+        }
+    }
+    void leaf(std::shared_ptr<YamlNode> node, YAML::anchor_t anchor)
+    {
+        count();
+        if (skipping_ > 0)
+            return;
+        if (anchor != YAML::NullAnchor)
+            anchors_[anchor] = node;
+        add(std::move(node));
+    }
+    void start(YamlNode::Kind kind, YAML::anchor_t anchor)
+    {
+        count();
+        if (skipping_ > 0 || static_cast<int>(open_.size()) >= budget_.depth()) {
+            // Too deep: a null holds its place (a map's keys and values
+            // stay paired) and what it holds is parsed, counted, dropped.
+            if (skipping_++ == 0)
+                add(std::make_shared<YamlNode>());
+            return;
+        }
+        auto node = std::make_shared<YamlNode>();
+        node->kind = kind;
+        add(node);
+        open_.emplace_back(std::move(node), anchor);
+    }
+    void end()
+    {
+        if (skipping_ > 0) {
+            --skipping_;
+            return;
+        }
+        if (open_.empty())
+            return;
+        auto [node, anchor] = std::move(open_.back());
+        open_.pop_back();
+        for (const YamlPtr& item : node->items)
+            node->height = std::max(node->height, item->height + 1);
+        if (anchor != YAML::NullAnchor)
+            anchors_[anchor] = std::move(node);
+    }
+
+    RecordBudget& budget_;
+    std::size_t events_ = 0;
+    int skipping_ = 0;
+    YamlPtr root_;
+    std::vector<std::pair<std::shared_ptr<YamlNode>, YAML::anchor_t>> open_;
+    std::map<YAML::anchor_t, YamlPtr> anchors_;
+};
+
+void collectYaml(const YamlNode& node, std::vector<std::string>& out, RecordBudget& budget, int depth = 0)
 {
-    if (depth > kDepth || !budget.visit())
+    if (depth > budget.depth() || !budget.visit())
         return;
-    if (node.IsMap()) {
-        for (const auto& item : node) {
+    if (node.isMap()) {
+        for (std::size_t i = 0; i + 1 < node.items.size(); i += 2) {
             if (!budget.roomFor())
                 return;
-            const YAML::Node& value = item.second;
-            if (item.first.IsScalar() && item.first.Scalar() == "prefix" && value.IsScalar()) {
-                if (!value.Scalar().empty() && budget.visit()) {
-                    out.push_back(value.Scalar());
-                    if (out.size() >= kRecordValues)
-                        return;
-                }
+            const YamlNode& value = *node.items[i + 1];
+            if (node.items[i]->is("prefix") && value.isScalar()) {
+                if (budget.visit())
+                    budget.add(out, value.value);
             } else {
                 collectYaml(value, out, budget, depth + 1);
             }
         }
-    } else if (node.IsSequence()) {
-        for (const auto& item : node) {
+    } else if (node.kind == YamlNode::sequence) {
+        for (const YamlPtr& item : node.items) {
             if (!budget.roomFor())
                 return;
-            collectYaml(item, out, budget, depth + 1);
+            collectYaml(*item, out, budget, depth + 1);
         }
     }
 }
@@ -96,22 +276,20 @@ void collectYaml(const YAML::Node& node, std::vector<std::string>& out, RecordBu
 void collectJson(const nlohmann::json& node, std::string_view key, std::vector<std::string>& out, RecordBudget& budget,
                  int depth = 0)
 {
-    if (depth > kDepth || !budget.visit())
+    if (depth > budget.depth() || !budget.visit())
         return;
     if (node.is_object()) {
         for (const auto& [name, value] : node.items()) {
-            if (!budget.roomFor() || out.size() >= kRecordValues)
+            if (!budget.roomFor())
                 return;
-            if (name == key && value.is_string()) {
-                if (!value.get_ref<const std::string&>().empty())
-                    out.push_back(value.get<std::string>());
-            } else {
+            if (name == key && value.is_string())
+                budget.add(out, value.get<std::string>());
+            else
                 collectJson(value, key, out, budget, depth + 1);
-            }
         }
     } else if (node.is_array()) {
         for (const auto& item : node) {
-            if (!budget.roomFor() || out.size() >= kRecordValues)
+            if (!budget.roomFor())
                 return;
             collectJson(item, key, out, budget, depth + 1);
         }
@@ -185,15 +363,15 @@ std::string withLoneSurrogatesReplaced(std::string_view json)
 
 // Heroic and Legendary write plain JSON; no comments, no exceptions thrown
 // out. Discarded (null) when it does not parse. Whatever lies deeper than
-// kDepth is dropped while parsing, never built: the document is copied,
-// walked and destroyed by recursion, and a file nested hundreds of
+// the budget's depth is dropped while parsing, never built: the document is
+// copied, walked and destroyed by recursion, and a file nested hundreds of
 // thousands deep would run a search thread out of stack. The parser
 // itself keeps its nesting on the heap, a few bytes a level.
-nlohmann::json parseJson(std::string_view json)
+nlohmann::json parseJson(std::string_view json, const RecordBudget& budget)
 {
-    const nlohmann::json::parser_callback_t shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        return depth <= kDepth;
-    };
+    const int most = budget.depth();
+    const nlohmann::json::parser_callback_t shallow = [most](int depth, nlohmann::json::parse_event_t,
+                                                             nlohmann::json&) { return depth <= most; };
     try {
         const std::string replaced = withLoneSurrogatesReplaced(json);
         const std::string_view text = replaced.empty() ? json : std::string_view(replaced);
@@ -206,14 +384,22 @@ nlohmann::json parseJson(std::string_view json)
     }
 }
 
-std::optional<YAML::Node> parseYaml(std::string_view yml)
+// The first document of a YAML text, built within the budget: what was
+// built when the nodes ran out is kept. Nothing when it does not parse (a
+// file the launcher itself could not read names nothing).
+YamlPtr parseYaml(std::string_view yml, RecordBudget& budget)
 {
+    std::istringstream in {std::string(yml)};
+    YamlBuilder builder(budget);
     try {
-        return YAML::Load(std::string(yml));
+        YAML::Parser parser(in);
+        parser.HandleNextDocument(builder);
+    } catch (const YamlSpent&) {
+        return builder.root();
     } catch (const std::exception&) {
-        // A file the launcher itself could not read names nothing.
-        return std::nullopt;
+        return nullptr;
     }
+    return builder.root();
 }
 
 const std::string* stringAt(const nlohmann::json& object, const char* key)
@@ -226,14 +412,19 @@ const std::string* stringAt(const nlohmann::json& object, const char* key)
     return &it->get_ref<const std::string&>();
 }
 
-// A YAML scalar under a key of a map, empty when there is none.
-std::string scalarAt(const YAML::Node& map, const char* key)
+// A YAML scalar under a key of a map, empty when there is none. Each key
+// looked at is a node of the budget: a map aliased from many places is
+// scanned at a cost each time.
+std::string scalarAt(const YamlNode& map, std::string_view key, RecordBudget& budget)
 {
-    if (!map.IsMap())
+    if (!map.isMap())
         return {};
-    for (const auto& item : map)
-        if (item.first.IsScalar() && item.first.Scalar() == key && item.second.IsScalar())
-            return item.second.Scalar();
+    for (std::size_t i = 0; i + 1 < map.items.size(); i += 2) {
+        if (!budget.visit())
+            return {};
+        if (map.items[i]->is(key) && map.items[i + 1]->isScalar())
+            return map.items[i + 1]->value;
+    }
     return {};
 }
 
@@ -253,36 +444,102 @@ std::string joined(std::string folder, std::string_view name)
 
 std::string readSettingsFile(const std::string& path)
 {
-    const int fd = openRegular(path);
-    if (fd < 0)
+    const Descriptor fd = openRegular(path);
+    if (!fd)
         return {};
     std::string text;
     struct stat st {};
-    if (::fstat(fd, &st) == 0) {
+    if (::fstat(fd.get(), &st) == 0) {
         text.resize(static_cast<std::size_t>(st.st_size));
         std::size_t got = 0;
         while (got < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
             if (n <= 0)
                 break;
             got += static_cast<std::size_t>(n);
         }
         text.resize(got);
     }
-    ::close(fd);
     return text;
 }
 
-std::vector<std::string> lutrisPrefixes(std::string_view yml)
+namespace {
+
+// One folder of record files being read, carried from one turn of its
+// task to the next.
+struct RecordFolder {
+    std::string dir;
+    std::vector<std::string> names;
+    std::size_t next = 0;
+    std::uint64_t bytes = 0;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;  // device and inode of each file read
+    std::uint64_t fileBytes = 0;
+    ReadRecordFile read;
+};
+
+// The record files a turn reads before the places they named are queued.
+constexpr std::size_t kRecordFilesPerTurn = 32;
+
+void readRecordFolderTurn(Discovery& d, const std::shared_ptr<RecordFolder>& folder)
 {
-    RecordBudget budget;
-    return lutrisPrefixes(yml, budget);
+    std::size_t read = 0;
+    while (folder->next < folder->names.size()) {
+        if (d.stopping())
+            return;
+        if (read == kRecordFilesPerTurn) {
+            // The places named so far are queued as this turn ends; the
+            // rest of the folder is read in the group's next turn.
+            d.addSource({"records " + folder->dir, [folder](Discovery& d) { readRecordFolderTurn(d, folder); }});
+            return;
+        }
+        const std::string& name = folder->names[folder->next++];
+        const std::string path = joined(folder->dir, name);
+        const auto facts = d.lister().facts(folder->dir, name);
+        if (!facts || !facts->regular || facts->size > folder->fileBytes)
+            continue;
+        // The folder's share is read: the rest of it is not, the other
+        // folders are.
+        if (folder->bytes + facts->size > kRecordFolderBytes)
+            return;
+        // Hard links and bind mounts give one file many names: it is read once.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
+            || !folder->seen.insert({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)})
+                    .second)
+            continue;
+        folder->bytes += facts->size;
+        ++read;
+        folder->read(d, path);
+    }
+}
+
+}  // namespace
+
+void readRecordFolder(Discovery& d, const std::string& dir, std::string_view suffix, std::uint64_t fileBytes,
+                      ReadRecordFile read)
+{
+    auto folder = std::make_shared<RecordFolder>();
+    folder->dir = dir;
+    folder->fileBytes = fileBytes;
+    folder->read = std::move(read);
+    d.addSource({"records " + dir, [folder, suffix = std::string(suffix)](Discovery& d) {
+                     FolderId id;
+                     std::vector<Entry> entries;
+                     if (!d.lister().list(folder->dir, id, entries))
+                         return;
+                     for (const Entry& e : entries)
+                         if (e.kind == EntryKind::file && e.name.size() > suffix.size()
+                             && e.name.compare(e.name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                             folder->names.push_back(e.name);
+                     std::sort(folder->names.begin(), folder->names.end());
+                     readRecordFolderTurn(d, folder);
+                 }});
 }
 
 std::vector<std::string> lutrisPrefixes(std::string_view yml, RecordBudget& budget)
 {
     std::vector<std::string> out;
-    if (const auto document = parseYaml(yml))
+    if (const YamlPtr document = parseYaml(yml, budget))
         collectYaml(*document, out, budget);
     return out;
 }
@@ -290,43 +547,38 @@ std::vector<std::string> lutrisPrefixes(std::string_view yml, RecordBudget& budg
 Records lutrisGameFile(std::string_view yml, RecordBudget& budget)
 {
     Records out;
-    const auto document = parseYaml(yml);
+    const YamlPtr document = parseYaml(yml, budget);
     if (!document)
         return out;
     std::vector<std::string> prefixes;
     collectYaml(*document, prefixes, budget);
+    // The places were counted as the prefixes were collected.
     for (std::string& prefix : prefixes)
-        budget.add(out, Record::prefix, std::move(prefix));
-    if (!document->IsMap())
+        out.push_back({Record::prefix, std::move(prefix)});
+    if (!document->isMap())
         return out;
-    YAML::Node game;
-    for (const auto& item : *document)
-        if (budget.visit() && item.first.IsScalar() && item.first.Scalar() == "game")
-            game = item.second;
-    if (!game.IsMap())
+    YamlPtr game;
+    for (std::size_t i = 0; i + 1 < document->items.size() && budget.visit(); i += 2)
+        if (document->items[i]->is("game"))
+            game = document->items[i + 1];
+    if (!game || !game->isMap())
         return out;
-    const std::string prefix = scalarAt(game, "prefix");
-    const std::string exe = scalarAt(game, "exe");
+    const std::string prefix = scalarAt(*game, "prefix", budget);
+    const std::string exe = scalarAt(*game, "exe", budget);
     if (isAbsolute(exe))
         budget.add(out, Record::program, exe);
     else if (!exe.empty() && isAbsolute(prefix))
         budget.add(out, Record::program, joined(prefix, exe));
-    const std::string workingDir = scalarAt(game, "working_dir");
+    const std::string workingDir = scalarAt(*game, "working_dir", budget);
     if (isAbsolute(workingDir))
         budget.add(out, Record::game, workingDir);
     return out;
 }
 
-std::vector<std::string> jsonStrings(std::string_view json, std::string_view key)
-{
-    RecordBudget budget;
-    return jsonStrings(json, key, budget);
-}
-
 std::vector<std::string> jsonStrings(std::string_view json, std::string_view key, RecordBudget& budget)
 {
     std::vector<std::string> out;
-    collectJson(parseJson(json), key, out, budget);
+    collectJson(parseJson(json, budget), key, out, budget);
     return out;
 }
 
@@ -335,7 +587,7 @@ Records heroicSideloadGames(std::string_view json, RecordBudget& budget)
     // {"games": [{"app_name": ..., "folder_name": "/games/Dark Omen",
     //             "install": {"executable": "/games/Dark Omen/DARKOMEN.EXE", ...}}]}
     Records out;
-    const nlohmann::json document = parseJson(json);
+    const nlohmann::json document = parseJson(json, budget);
     if (!document.is_object() || !document.contains("games") || !document["games"].is_array())
         return out;
     for (const nlohmann::json& game : document["games"]) {
@@ -354,7 +606,7 @@ Records legendaryInstalled(std::string_view json, RecordBudget& budget)
 {
     // {"<app_name>": {"install_path": "/games/Omen", "executable": "Bin/Omen.exe", ...}, ...}
     Records out;
-    const nlohmann::json document = parseJson(json);
+    const nlohmann::json document = parseJson(json, budget);
     if (!document.is_object())
         return out;
     for (const auto& [name, game] : document.items()) {
@@ -374,7 +626,7 @@ Records nileInstalled(std::string_view json, RecordBudget& budget)
 {
     // [{"id": "amzn1.adg.product...", "version": "...", "path": "/games/Omen"}, ...]
     Records out;
-    const nlohmann::json document = parseJson(json);
+    const nlohmann::json document = parseJson(json, budget);
     if (!document.is_array())
         return out;
     for (const nlohmann::json& game : document) {
@@ -388,31 +640,30 @@ Records nileInstalled(std::string_view json, RecordBudget& budget)
 
 std::string bottlesCustomPath(std::string_view yml, RecordBudget& budget)
 {
-    const auto document = parseYaml(yml);
-    if (!document || !document->IsMap() || !budget.visit())
+    const YamlPtr document = parseYaml(yml, budget);
+    if (!document || !document->isMap())
         return {};
-    return scalarAt(*document, "custom_bottles_path");
+    return scalarAt(*document, "custom_bottles_path", budget);
 }
 
 std::vector<std::string> bottlesLibraryBottles(std::string_view yml, RecordBudget& budget)
 {
     // <uuid>: {bottle: {name: Games, path: Games}, id: <program>, name: Dark Omen, ...}
     std::vector<std::string> out;
-    const auto document = parseYaml(yml);
-    if (!document || !document->IsMap())
+    const YamlPtr document = parseYaml(yml, budget);
+    if (!document || !document->isMap())
         return out;
-    for (const auto& entry : *document) {
-        if (!budget.visit() || out.size() >= kRecordValues)
+    for (std::size_t i = 0; i + 1 < document->items.size(); i += 2) {
+        if (!budget.visit() || !budget.roomFor())
             break;
-        if (!entry.second.IsMap())
+        const YamlNode& entry = *document->items[i + 1];
+        if (!entry.isMap())
             continue;
-        for (const auto& field : entry.second) {
+        for (std::size_t k = 0; k + 1 < entry.items.size(); k += 2) {
             if (!budget.visit())
                 return out;
-            if (field.first.IsScalar() && field.first.Scalar() == "bottle") {
-                std::string path = scalarAt(field.second, "path");
-                if (!path.empty())
-                    out.push_back(std::move(path));
+            if (entry.items[k]->is("bottle")) {
+                budget.add(out, scalarAt(*entry.items[k + 1], "path", budget));
                 break;
             }
         }

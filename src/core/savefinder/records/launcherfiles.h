@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,20 +16,36 @@
 // before the budget ran out.
 namespace hoardwright::savefinder {
 
+class Discovery;
+
 // A launcher's settings file, whole, when it is a plain file of at most
 // kSettingsBytes (a link to one counts). Nothing else is ever opened: not
-// a FIFO (opening one would release its writer), not a device, not a link
-// to either. Empty otherwise.
+// a FIFO (opening one would release its writer), not a device, not a file
+// of the kernel's (/proc, /sys, /dev, or their file systems mounted
+// elsewhere), not a link to any of them. Empty otherwise.
 std::string readSettingsFile(const std::string& path);
 
+// No more than this much of the record files in one folder is read (Lutris'
+// game files, Heroic's GamesConfig): a folder past it is left there, the
+// launcher's other folders are still read.
+inline constexpr std::uint64_t kRecordFolderBytes = 8 * 1024 * 1024;
+
+// Reads what one record file of a folder names: called on a search thread.
+using ReadRecordFile = std::function<void(Discovery&, const std::string& path)>;
+
+// The record files of a folder whose names end in suffix, read in a task
+// of their own (the folder's places, and the source's, are queued as a few
+// dozen files are read, not once the last is): each file at most fileBytes,
+// each file once however many names it has (by device and inode), no more
+// than kRecordFolderBytes of them in all, and none once the search is over.
+void readRecordFolder(Discovery& d, const std::string& dir, std::string_view suffix, std::uint64_t fileBytes,
+                      ReadRecordFile read);
+
 // The "prefix" values of a Lutris game file (games/*.yml), wherever they sit.
-std::vector<std::string> lutrisPrefixes(std::string_view yml);
 std::vector<std::string> lutrisPrefixes(std::string_view yml, RecordBudget& budget);
 
-// A Lutris game file is a few kilobytes: a larger one is not read, and no
-// more than this much of them all is, in each folder of them.
+// A Lutris game file is a few kilobytes: a larger one is not read.
 inline constexpr std::uint64_t kLutrisGameFileBytes = 64 * 1024;
-inline constexpr std::size_t kLutrisGameFilesBytes = 8 * 1024 * 1024;
 
 // A Lutris game file: every "prefix" as a prefix, and its game section's
 // "exe" as a program (a relative one is below the prefix) and
@@ -38,7 +55,6 @@ Records lutrisGameFile(std::string_view yml, RecordBudget& budget);
 // Every string value of the key in a JSON text, at any depth (Heroic keeps
 // "winePrefix" in config.json and in each GamesConfig/*.json, and each
 // game's "install_path" in gog_store/installed.json).
-std::vector<std::string> jsonStrings(std::string_view json, std::string_view key);
 std::vector<std::string> jsonStrings(std::string_view json, std::string_view key, RecordBudget& budget);
 
 // Heroic's sideloaded games (sideload_apps/library.json): each game's

@@ -52,10 +52,12 @@ bool isRoot(std::string_view path)
 
 }  // namespace
 
-RecordBudget::RecordBudget(std::function<bool()> stopping, std::size_t nodes, std::size_t values)
+RecordBudget::RecordBudget(std::function<bool()> stopping, std::size_t nodes, std::size_t values, int depth)
     : stopping_(std::move(stopping))
+    , allowance_(nodes)
     , nodes_(nodes)
     , values_(values)
+    , depth_(depth)
 {}
 
 bool RecordBudget::visit()
@@ -83,6 +85,14 @@ void RecordBudget::add(Records& out, Record::Kind kind, std::string path)
         return;
     --values_;
     out.push_back({kind, std::move(path)});
+}
+
+void RecordBudget::add(std::vector<std::string>& out, std::string value)
+{
+    if (values_ == 0 || value.empty())
+        return;
+    --values_;
+    out.push_back(std::move(value));
 }
 
 std::string programFolder(std::string_view program)

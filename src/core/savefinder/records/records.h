@@ -33,15 +33,22 @@ inline constexpr std::size_t kRecordNodes = 100'000;
 // Places one record file may yield: more than any player's launcher holds
 // installed, few enough that the search's queue stays small.
 inline constexpr std::size_t kRecordValues = 256;
+// Levels one record file may nest: launcher settings nest a few; what lies
+// deeper is dropped while parsing, before anything copies or walks it by
+// recursion (a search thread's stack is 1 MiB on Windows, and a file of
+// 1 MiB can nest half a million levels).
+inline constexpr int kRecordDepth = 32;
 
-// The cost of reading one record file. The parser counts every node it
-// visits and every place it yields; once either runs out, or the search is
-// over (stopped, or out of its time or entries), it stops where it is and
-// keeps what it has.
+// The cost of reading one record file, the one contract of every reader:
+// each takes a budget and is bounded only through it. The parser counts
+// every node it builds and visits (an alias each time it is used) and every
+// place it yields, and builds nothing deeper than the budget's depth; once
+// the nodes or the places run out, or the search is over (stopped, or out
+// of its time or entries), it stops where it is and keeps what it has.
 class RecordBudget {
 public:
     explicit RecordBudget(std::function<bool()> stopping = {}, std::size_t nodes = kRecordNodes,
-                          std::size_t values = kRecordValues);
+                          std::size_t values = kRecordValues, int depth = kRecordDepth);
 
     // One node visited; false when the reading must stop.
     bool visit();
@@ -49,12 +56,21 @@ public:
     bool roomFor() const { return !spent_ && values_ > 0; }
     // Adds a record unless the file has yielded its share.
     void add(Records& out, Record::Kind kind, std::string path);
-    bool spent() const { return spent_; }
+    void add(std::vector<std::string>& out, std::string value);
+    // The nodes or the places have run out, or the search is over.
+    bool spent() const { return spent_ || values_ == 0; }
+    // The nodes one file may cost its parser, and how deep it may nest.
+    std::size_t nodes() const { return allowance_; }
+    int depth() const { return depth_; }
+    // The search is over: asked by a parser every few hundred nodes.
+    bool stopping() const { return stopping_ && stopping_(); }
 
 private:
     std::function<bool()> stopping_;
+    std::size_t allowance_;
     std::size_t nodes_;
     std::size_t values_;
+    int depth_;
     std::size_t sinceCheck_ = 0;
     bool spent_ = false;
 };

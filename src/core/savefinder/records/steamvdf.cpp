@@ -1,7 +1,5 @@
 #include "core/savefinder/records/steamvdf.h"
 
-#include "core/savefinder/records/records.h"
-
 #include <algorithm>
 #include <cctype>
 
@@ -28,14 +26,14 @@ bool equalsCaseBlind(std::string_view a, std::string_view b)
 
 }  // namespace
 
-std::vector<std::string> steamLibraryPaths(std::string_view vdf)
+std::vector<std::string> steamLibraryPaths(std::string_view vdf, RecordBudget& budget)
 {
     std::vector<std::string> paths;
     int depth = 0;
     bool haveKey = false;
     std::string key;
     std::size_t pos = 0;
-    while (pos < vdf.size()) {
+    while (pos < vdf.size() && budget.visit() && budget.roomFor()) {
         const char c = vdf[pos];
         if (isSpace(c)) {
             ++pos;
@@ -73,13 +71,10 @@ std::vector<std::string> steamLibraryPaths(std::string_view vdf)
             // either system's paths ("/mnt/games", "D:\\SteamLibrary").
             if (token.empty())
                 continue;
-            if (equalsCaseBlind(key, "path") || (depth == 1 && allDigits(key))) {
-                paths.push_back(std::move(token));
-                // One file names a handful of libraries; a file naming
-                // thousands is not Steam's, and must not flood the search.
-                if (paths.size() >= kRecordValues)
-                    break;
-            }
+            // One file names a handful of libraries; a file naming
+            // thousands is not Steam's, and must not flood the search.
+            if (equalsCaseBlind(key, "path") || (depth == 1 && allDigits(key)))
+                budget.add(paths, std::move(token));
         } else {
             // Unquoted tokens are not used by Steam's own files: skip one.
             while (pos < vdf.size() && !isSpace(vdf[pos]) && vdf[pos] != '{' && vdf[pos] != '}' && vdf[pos] != '"')
