@@ -153,7 +153,8 @@ public:
     {
         // A database in memory, which the copy then replaces: SQLite never
         // sees the file's name.
-        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE, nullptr)
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE,
+                            nullptr)
             != SQLITE_OK) {
             close();
             return;
@@ -222,8 +223,9 @@ std::string textAt(sqlite3_stmt* row, int column)
 // anything, and with no column computed from others.
 bool gamesIsATable(sqlite3* db)
 {
-    const Statement schema(db, "SELECT count(*), sum(type = 'table' AND sql LIKE 'CREATE TABLE%') FROM main.sqlite_schema "
-                               "WHERE name = 'games' COLLATE NOCASE");
+    const Statement schema(db,
+                           "SELECT count(*), sum(type = 'table' AND sql LIKE 'CREATE TABLE%') FROM main.sqlite_schema "
+                           "WHERE name = 'games' COLLATE NOCASE");
     if (!schema.get() || sqlite3_step(schema.get()) != SQLITE_ROW || sqlite3_column_int(schema.get(), 0) != 1
         || sqlite3_column_int(schema.get(), 1) != 1)
         return false;
