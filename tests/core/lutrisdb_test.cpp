@@ -29,6 +29,15 @@
 #include <vector>
 
 namespace hoardwright::savefinder {
+
+void PrintTo(const Record& r, std::ostream* os)
+{
+    *os << (r.kind == Record::game     ? "game "
+            : r.kind == Record::prefix ? "prefix "
+                                       : "program ")
+        << (r.path.size() > 80 ? r.path.substr(0, 80) + "... (" + std::to_string(r.path.size()) + " bytes)" : r.path);
+}
+
 namespace {
 
 namespace fs = std::filesystem;
