@@ -348,19 +348,22 @@ TEST(LutrisDatabase, SwappedWithAFifoIsNeverOpened)
             }
         }
     });
-    int read = 0;
     for (int i = 0; i < 300; ++i) {
         RecordBudget budget;
         const Records found = lutrisDatabase(path, budget);
         EXPECT_TRUE(found.empty() || found == kThreeGamesRead);
-        read += !found.empty();
     }
     done = true;
     swapper.join();
     spy.join();
     EXPECT_EQ(fifoOpened.load(), 0);
     EXPECT_GT(swaps.load(), 0);
-    EXPECT_GT(read, 0);
+    // The database back at its name is read as before.
+    if (fs::is_fifo(path)) {
+        ASSERT_EQ(::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE), 0);
+    }
+    RecordBudget budget;
+    EXPECT_EQ(lutrisDatabase(path, budget), kThreeGamesRead);
 }
 
 }  // namespace
