@@ -238,13 +238,14 @@ private:
     int fd_;
 };
 
-// The peak memory, in KiB, of a child process that reads the database.
+// The peak memory, in KiB, of a child process that reads the database (or
+// reads nothing, given no path): it starts as a copy of this process.
 long childPeakKib(const std::string& path)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         RecordBudget budget;
-        const Records read = lutrisDatabase(path, budget);
+        const Records read = path.empty() ? Records() : lutrisDatabase(path, budget);
         ::_exit(read.size() <= kRecordValues ? 0 : 1);
     }
     int status = 0;
@@ -274,12 +275,14 @@ TEST_P(ReadsLutrisDatabase, WithinItsBoundsWritingNothing)
     // Nothing beside the database either: no journal, log or lock file.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 
-    // A copy of this process of a few MB, the database's copy (at most
-    // 16 MiB) and SQLite's capped heap: far below what a hostile file
+    // Beyond what a copy of this process holds: the database's copy (at
+    // most 16 MiB) and SQLite's capped heap, far below what a hostile file
     // would take unbounded (a path of 100 MB alone).
+    const long idle = childPeakKib({});
     const long peak = childPeakKib(path);
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 128 * 1024) << "KiB at peak";
+    ASSERT_GT(idle, 0);
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak - idle, 80 * 1024) << "KiB at peak, beyond " << idle << " KiB of a child that reads nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ReadsLutrisDatabase, ::testing::ValuesIn(kDatabases),
