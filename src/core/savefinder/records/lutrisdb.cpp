@@ -2,10 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 
 namespace hoardwright::savefinder {
 
@@ -15,41 +22,177 @@ namespace {
 // hostile database ends within the budget like any other record file.
 constexpr int kStepsPerNode = 1000;
 
-// A path as an SQLite URI file name: what would end the path or start an
-// escape is written as %XX.
-std::string uriOf(const std::string& path)
+// A path is short: no value Lutris writes comes near this, and no row may
+// make SQLite build a longer one.
+constexpr int kValueBytes = 64 * 1024;
+
+// The smallest file SQLite can read: its header alone is 100 bytes, and a
+// page no smaller than 512.
+constexpr std::uint64_t kSmallestDatabase = 512;
+
+bool fits(const struct stat& st)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (const char c : path) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '?' || c == '#' || c == '%' || u < 0x20 || u >= 0x7f) {
-            uri += '%';
-            uri += hex[u >> 4];
-            uri += hex[u & 15];
-        } else {
-            uri += c;
-        }
+    return S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) <= kLutrisDatabaseBytes;
+}
+
+bool startsWith(std::string_view text, std::string_view start)
+{
+    return text.substr(0, start.size()) == start;
+}
+
+// The kernel's own files look like plain files but are not: reading one
+// may block or make a driver act.
+bool kernelFiles(std::string_view real, int fd)
+{
+    if (startsWith(real, "/proc/") || startsWith(real, "/sys/") || startsWith(real, "/dev/"))
+        return true;
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : fd_(fd)
+    {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
-    return uri + "?immutable=1&mode=ro";
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Opens the database for reading only once it is known to be a plain file
+// within the bound, as the settings files are: an O_PATH descriptor looks
+// at the file without opening it (no FIFO writer released, no device
+// driver called), and the file is then reopened through that very
+// descriptor, so nothing can be swapped in between.
+int openDatabase(const std::string& path)
+{
+    char real[PATH_MAX];
+    if (!::realpath(path.c_str(), real))
+        return -1;
+    const Descriptor handle(::open(real, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (handle.get() < 0 || ::fstat(handle.get(), &st) != 0 || !fits(st) || kernelFiles(real, handle.get()))
+        return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(handle.get());
+    int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT)
+        // No /proc: open the name, still never following a link, and let
+        // go unless it is the file just looked at.
+        fd = ::open(real, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    struct stat opened {};
+    if (fd >= 0
+        && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino || !fits(opened))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// The whole file, read through the checked descriptor: one read at one
+// moment, so a Lutris writing meanwhile costs at most a torn copy, which
+// SQLite then finds damaged. Empty when it is too small to be a database,
+// or grew past the bound while it was read.
+struct Image {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+};
+
+Image readDatabase(const std::string& path)
+{
+    const Descriptor fd(openDatabase(path));
+    if (fd.get() < 0)
+        return {};
+    Image image;
+    image.bytes = std::make_unique_for_overwrite<unsigned char[]>(kLutrisDatabaseBytes + 1);
+    while (image.size <= kLutrisDatabaseBytes) {
+        const ssize_t got = ::read(fd.get(), image.bytes.get() + image.size, kLutrisDatabaseBytes + 1 - image.size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        image.size += static_cast<std::size_t>(got);
+    }
+    if (image.size > kLutrisDatabaseBytes || image.size < kSmallestDatabase)
+        return {};
+    // A database once switched to a write-ahead log says so in its header;
+    // SQLite would then look for the log, which a copy in memory has not.
+    // The copy is read as the file alone, as a reader that finds no log
+    // would.
+    if (image.bytes[18] == 2 && image.bytes[19] == 2)
+        image.bytes[18] = image.bytes[19] = 1;
+    return image;
+}
+
+// SQLite's memory is capped for the whole program, which uses SQLite only
+// here: past the cap an allocation fails and the query ends with what it
+// read. A cap set before, by whoever embeds this, is kept.
+void capSqliteHeap()
+{
+    static const bool capped = [] {
+        if (sqlite3_hard_heap_limit64(-1) == 0)
+            sqlite3_hard_heap_limit64(kSqliteHeapBytes);
+        return true;
+    }();
+    (void)capped;
 }
 
 class Database {
 public:
-    explicit Database(const std::string& uri)
+    explicit Database(Image& image)
     {
-        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr)
+        // A database in memory, which the copy then replaces: SQLite never
+        // sees the file's name.
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE,
+                            nullptr)
             != SQLITE_OK) {
-            sqlite3_close(db_);
-            db_ = nullptr;
+            close();
+            return;
         }
+        // Whatever a hostile schema asks, nothing runs but the query: no
+        // view or trigger, no function it names that SQLite does not mark
+        // harmless, and the schema itself cannot be changed.
+        for (const int option : {SQLITE_DBCONFIG_ENABLE_VIEW, SQLITE_DBCONFIG_ENABLE_TRIGGER,
+                                 SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION})
+            sqlite3_db_config(db_, option, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kValueBytes);
+        sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kValueBytes);
+        sqlite3_limit(db_, SQLITE_LIMIT_EXPR_DEPTH, 100);
+        sqlite3_limit(db_, SQLITE_LIMIT_COMPOUND_SELECT, 10);
+        sqlite3_limit(db_, SQLITE_LIMIT_VDBE_OP, 10'000);
+        sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
+        sqlite3_limit(db_, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+        sqlite3_limit(db_, SQLITE_LIMIT_WORKER_THREADS, 0);
+        // Temporary tables and sorts in memory, under the heap cap: never
+        // a file in the temporary folder.
+        if (sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_deserialize(db_, "main", image.bytes.get(), static_cast<sqlite3_int64>(image.size),
+                                   static_cast<sqlite3_int64>(image.size), SQLITE_DESERIALIZE_READONLY)
+                   != SQLITE_OK)
+            close();
     }
-    ~Database() { sqlite3_close(db_); }
+    ~Database() { close(); }
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     sqlite3* get() const { return db_; }
 
 private:
+    void close()
+    {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
     sqlite3* db_ = nullptr;
 };
 
@@ -75,27 +218,49 @@ std::string textAt(sqlite3_stmt* row, int column)
                 : std::string();
 }
 
+// "games" is an ordinary table, stored in the file: not a view, whose
+// query could yield anything, nor a virtual table, whose module could read
+// anything, and with no column computed from others.
+bool gamesIsATable(sqlite3* db)
+{
+    const Statement schema(db,
+                           "SELECT count(*), sum(type = 'table' AND sql LIKE 'CREATE TABLE%') FROM main.sqlite_schema "
+                           "WHERE name = 'games' COLLATE NOCASE");
+    if (!schema.get() || sqlite3_step(schema.get()) != SQLITE_ROW || sqlite3_column_int(schema.get(), 0) != 1
+        || sqlite3_column_int(schema.get(), 1) != 1)
+        return false;
+    const Statement computed(db, "SELECT count(*) FROM pragma_table_xinfo('games', 'main') WHERE hidden <> 0");
+    return computed.get() && sqlite3_step(computed.get()) == SQLITE_ROW && sqlite3_column_int(computed.get(), 0) == 0;
+}
+
 }  // namespace
 
 Records lutrisDatabase(const std::string& path, RecordBudget& budget)
 {
     Records out;
-    char real[PATH_MAX];
-    struct stat st {};
-    if (!::realpath(path.c_str(), real) || ::lstat(real, &st) != 0 || !S_ISREG(st.st_mode))
+    Image image = readDatabase(path);
+    if (!image.bytes)
         return out;
-    Database db(uriOf(real));
+    capSqliteHeap();
+    Database db(image);
     if (!db.get())
         return out;
     sqlite3_progress_handler(
         db.get(), kStepsPerNode, [](void* b) { return static_cast<RecordBudget*>(b)->visit() ? 0 : 1; }, &budget);
-    // Older databases may lack a column: then the folders alone.
-    Statement query(db.get(), "SELECT directory, executable FROM games WHERE directory <> '' OR executable <> '' "
-                              "ORDER BY installed DESC, lastplayed DESC");
-    Statement plain(db.get(), "SELECT directory FROM games");
+    if (!gamesIsATable(db.get()))
+        return out;
+    // Every row asked for yields a place, and no more rows are asked for
+    // than the file may yield places: SQLite keeps only that many while it
+    // sorts, in memory. Older databases may lack a column: then the
+    // folders alone, in the file's order.
+    Statement query(db.get(), "SELECT directory, executable FROM main.games "
+                              "WHERE directory <> '' OR substr(executable, 1, 1) = '/' "
+                              "ORDER BY installed DESC, lastplayed DESC LIMIT ?1");
+    Statement plain(db.get(), "SELECT directory FROM main.games WHERE directory <> '' LIMIT ?1");
     sqlite3_stmt* rows = query.get() ? query.get() : plain.get();
     if (!rows)
         return out;
+    sqlite3_bind_int64(rows, 1, static_cast<sqlite3_int64>(kRecordValues));
     while (budget.roomFor() && sqlite3_step(rows) == SQLITE_ROW) {
         // A Windows game's folder in Lutris is its prefix, a native one's
         // the game itself: which it is shows only on the disk.
