@@ -2,10 +2,6 @@
 
 #include "win32/forms/boxes.h"
 #include "core/fixcommand/fixcommand.h"
-#include "core/savefinder/places/places_windows.h"
-#include "core/savefinder/places/winehome_windows.h"
-#include "core/savefinder/saverule.h"
-#include "core/savefinder/places/winepaths.h"
 #include "resource.h"
 #include "savelocation.h"
 #include "win32/forms/text.h"
@@ -17,11 +13,17 @@ namespace {
 // The form's one timer: the start of the save search.
 constexpr UINT_PTR kSearchTimer = 1;
 
+// How long after the window is shown the search starts. Its threads' first
+// calls go through the system (under Wine, its server) while the window is
+// still being put on the screen: started at once, they held the window up
+// by a tenth of the start-up. A player cannot press Choose File sooner.
+constexpr UINT kSearchStartDelayMs = 250;
+
 }  // namespace
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1()
+TForm1::TForm1(savefinder::SearchMaker makeSearch)
     : TForm(L"TFORM1")
     , Button1(control(IDC_BUTTON1))
     , Button2(control(IDC_BUTTON2))
@@ -33,6 +35,7 @@ TForm1::TForm1()
     , Label3(control(IDC_LABEL3))
     , Label4(control(IDC_LABEL4))
     , Label5Tip(handle(), Label5)
+    , makeSearch_(std::move(makeSearch))
 {
     OpenDialog1.Filter = utf16(fixcommand::kSaveFilter);
 }
@@ -80,7 +83,8 @@ void TForm1::Button1Click()
 
 void TForm1::shown()
 {
-    SetTimer(handle(), kSearchTimer, savefinder::kSearchStartDelayMs, nullptr);
+    if (makeSearch_)
+        SetTimer(handle(), kSearchTimer, kSearchStartDelayMs, nullptr);
 }
 
 void TForm1::onTimer(UINT_PTR id)
@@ -88,17 +92,11 @@ void TForm1::onTimer(UINT_PTR id)
     if (id != kSearchTimer)
         return;
     KillTimer(handle(), kSearchTimer);
-    if (saveSearch_)
+    if (saveSearch_ || !makeSearch_)
         return;
-    savefinder::Options options;
-    options.patterns = savefinder::savePatterns();
-    saveSearch_ = std::make_unique<savefinder::Search>(
-        savefinder::windowsLister(), savefinder::windowsSources(savefinder::windowsFolders()), options);
-    saveSearch_->start();
-    // Under Wine or Proton, the Linux home through drive Z: as well.
-    linuxSearch_ = savefinder::wineLinuxSearch(options);
-    if (linuxSearch_)
-        linuxSearch_->start();
+    saveSearch_ = makeSearch_();
+    if (saveSearch_)
+        saveSearch_->start();
 }
 
 void TForm1::Button3Click()
@@ -106,12 +104,8 @@ void TForm1::Button3Click()
     // The newest save folders found so far are offered beside the list,
     // and until a save is chosen the dialog opens at the newest; the search
     // is never waited for.
-    if (saveSearch_) {
-        auto folders = saveSearch_->snapshot().folders;
-        if (linuxSearch_)
-            folders = savefinder::withLinuxFolders(std::move(folders), linuxSearch_->snapshot().folders);
-        OpenDialog1.setSaveFolders(folders);
-    }
+    if (saveSearch_)
+        OpenDialog1.setSaveFolders(saveSearch_->snapshot().folders);
     OpenDialog1.Execute(handle());
     // The file Fix will write: a save under Program Files may be Windows'
     // copy of it in VirtualStore.

@@ -108,7 +108,9 @@ protected:
         app_ = std::make_unique<TApplication>(GetModuleHandleW(nullptr));
         Application = app_.get();
         app_->Initialize();
-        app_->CreateForm(Form1);
+        // Without a search: these forms are about the window, and a search
+        // of the whole machine for each would only load it.
+        app_->CreateForm(Form1, savefinder::SearchMaker {});
         form = Form1;
         form->show();
         pump(200);
