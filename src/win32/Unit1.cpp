@@ -2,8 +2,8 @@
 
 #include "win32/forms/boxes.h"
 #include "core/fixcommand/fixcommand.h"
+#include "core/virtualstore/virtualstore_windows.h"
 #include "resource.h"
-#include "savelocation.h"
 #include "win32/forms/text.h"
 
 namespace hoardwright::win32 {
@@ -23,7 +23,7 @@ constexpr UINT kSearchStartDelayMs = 250;
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(savefinder::SearchMaker makeSearch)
+TForm1::TForm1(savefinder::SearchMaker makeSearch, virtualstore::Virtualization& virtualization)
     : TForm(L"TFORM1")
     , Button1(control(IDC_BUTTON1))
     , Button2(control(IDC_BUTTON2))
@@ -36,6 +36,7 @@ TForm1::TForm1(savefinder::SearchMaker makeSearch)
     , Label4(control(IDC_LABEL4))
     , Label5Tip(handle(), Label5)
     , makeSearch_(std::move(makeSearch))
+    , virtualization_(virtualization)
 {
     OpenDialog1.Filter = utf16(fixcommand::kSaveFilter);
 }
@@ -70,12 +71,16 @@ void TForm1::Button1Click()
     CSpinEdit1->applyLeaveRule();
     const int amount = CSpinEdit1->Value();
     // The copy the game reads, which is not always the file chosen; the
-    // label shows the file written.
-    const std::wstring path = saveToWrite(OpenDialog1.FileName);
+    // label shows the file written. A write Windows would send to a copy the
+    // game never reads is not made.
+    const auto fix = virtualstore::fixSave(OpenDialog1.FileName, amount, virtualization_);
+    const std::wstring& path = fix.path;
     if (!path.empty())
         showPath(path);
-    const auto result = savegame::patchGold(path, amount);
-    if (result)
+    const auto& result = fix.result;
+    if (fix.redirected)
+        showErrorBox(handle(), utf16(fixcommand::kNotFixedCaption), utf16(fixcommand::redirectedMessage(utf8(path))));
+    else if (result)
         showMessageBox(handle(), utf16(fixcommand::kFixedText), utf16(fixcommand::kFixedCaption));
     else
         showErrorBox(handle(), utf16(fixcommand::kNotFixedCaption), fixFailureMessage(result, path));
@@ -109,7 +114,7 @@ void TForm1::Button3Click()
     OpenDialog1.Execute(handle());
     // The file Fix will write: a save under Program Files may be Windows'
     // copy of it in VirtualStore.
-    showPath(saveToWrite(OpenDialog1.FileName));
+    showPath(virtualstore::saveWrite(OpenDialog1.FileName, virtualization_.on()).path);
 }
 
 void TForm1::showPath(const std::wstring& path)
@@ -146,7 +151,7 @@ std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::w
     // longer reads: Windows gave the game its own copy.
     std::string hint;
     if (result.error == savegame::PatchError::AccessDenied)
-        if (const auto copy = virtualStoreCopyOf(path))
+        if (const auto copy = virtualstore::virtualStoreCopyOf(path))
             hint = utf8(virtualstore::refusedHint(*copy));
     return utf16(fixcommand::failureMessage(result, utf8(path), utf8(systemErrorText(result.sysError)), hint));
 }

@@ -6,6 +6,7 @@
 #include "win32/forms/opendialog.h"
 #include "core/savefinder/systemsearch.h"
 #include "core/savegame/savegame.h"
+#include "core/virtualstore/virtualstore_windows.h"
 
 #include <windows.h>
 
@@ -20,8 +21,11 @@ namespace hoardwright::win32 {
 class TForm1 : public TForm {
 public:
     // The form searches with what makeSearch gives (this system's search in
-    // the program); with an empty maker it searches nothing.
-    explicit TForm1(savefinder::SearchMaker makeSearch = savefinder::systemSearch);
+    // the program); with an empty maker it searches nothing. Fix asks and
+    // switches file virtualization through `virtualization` (the process
+    // token in the program).
+    explicit TForm1(savefinder::SearchMaker makeSearch = savefinder::systemSearch,
+                    virtualstore::Virtualization& virtualization = virtualstore::processVirtualization());
 
     HWND Button1;  // Fix
     HWND Button2;  // Exit
@@ -56,6 +60,7 @@ protected:
 
 private:
     savefinder::SearchMaker makeSearch_;
+    virtualstore::Virtualization& virtualization_;
     std::unique_ptr<savefinder::SystemSearch> saveSearch_;
 };
 
