@@ -10,12 +10,6 @@
 #include "qt/iconpixels.h"
 #include "ui_Unit1.h"
 
-#ifdef HOARDWRIGHT_FIND_SAVES
-#include "core/savefinder/places/linuxhome.h"
-#include "core/savefinder/saverule.h"
-#endif
-
-#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -39,10 +33,11 @@ QString text(std::string_view utf8)
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent, savefinder::SearchMaker makeSearch)
     : QWidget(parent)
     , OpenDialog1(new TOpenDialog(this))
     , ui(std::make_unique<Ui::TForm1>())
+    , makeSearch_(std::move(makeSearch))
 {
     ui->setupUi(this);
     // The footer carries the version, which the stored layout cannot know.
@@ -82,21 +77,11 @@ void TForm1::paintEvent(QPaintEvent* event)
 
 void TForm1::startSaveSearch()
 {
-#ifdef HOARDWRIGHT_FIND_SAVES
-    if (saveSearch_)
+    if (saveSearch_ || !makeSearch_)
         return;
-    // The home and the launchers' variables are read here, at the edge, so
-    // the finder itself sees only what it is handed.
-    savefinder::Environment env;
-    env.home = QFile::encodeName(QDir::homePath()).toStdString();
-    env.winePrefix = qgetenv("WINEPREFIX").toStdString();
-    env.xdgDataHome = qgetenv("XDG_DATA_HOME").toStdString();
-    env.xdgConfigHome = qgetenv("XDG_CONFIG_HOME").toStdString();
-    savefinder::Options options;
-    options.patterns = savefinder::savePatterns();
-    saveSearch_ = savefinder::linuxSearch(env, std::move(options));
-    saveSearch_->start();
-#endif
+    saveSearch_ = makeSearch_();
+    if (saveSearch_)
+        saveSearch_->start();
 }
 
 void TForm1::Button2Click()
@@ -120,9 +105,8 @@ void TForm1::Button3Click()
 {
     // What the search has found by now; it is never waited for.
     startSaveSearch();
-#ifdef HOARDWRIGHT_FIND_SAVES
-    OpenDialog1->setSaveFolders(saveSearch_->snapshot().folders);
-#endif
+    if (saveSearch_)
+        OpenDialog1->setSaveFolders(saveSearch_->snapshot().folders);
     OpenDialog1->Execute(this);
     setLabelCaption(ui->Label5, literalCaption(OpenDialog1->fileName()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/savefinder/systemsearch.h"
 #include "core/savegame/savegame.h"
 
 #include <QIcon>
@@ -12,10 +13,6 @@ namespace Ui {
 class TForm1;
 }
 
-namespace hoardwright::savefinder {
-class Search;
-}
-
 namespace hoardwright::qt {
 
 class TOpenDialog;
@@ -26,7 +23,9 @@ class TOpenDialog;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // The form searches with what makeSearch gives (this system's search in
+    // the program); with an empty maker it searches nothing.
+    explicit TForm1(QWidget* parent = nullptr, savefinder::SearchMaker makeSearch = savefinder::systemSearch);
     ~TForm1() override;
 
     TOpenDialog* OpenDialog1;
@@ -38,8 +37,9 @@ public slots:
 
     // The search for the game's saves, started once the window has been
     // painted for the first time (so it never delays its start-up); Choose
-    // File starts where the newest save found so far is. Null before.
-    savefinder::Search* saveSearch() const { return saveSearch_.get(); }
+    // File starts where the newest save found so far is. Null before, and
+    // for a form made without a search.
+    savefinder::SystemSearch* saveSearch() const { return saveSearch_.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,7 +48,8 @@ private:
     void startSaveSearch();
 
     std::unique_ptr<Ui::TForm1> ui;
-    std::unique_ptr<savefinder::Search> saveSearch_;
+    savefinder::SearchMaker makeSearch_;
+    std::unique_ptr<savefinder::SystemSearch> saveSearch_;
     bool searchAsked_ = false;
 };
 

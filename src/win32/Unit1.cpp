@@ -2,12 +2,8 @@
 
 #include "win32/forms/boxes.h"
 #include "core/fixcommand/fixcommand.h"
-#include "core/savefinder/places/places_windows.h"
-#include "core/savefinder/places/winehome_windows.h"
-#include "core/savefinder/saverule.h"
-#include "core/savefinder/places/winepaths.h"
+#include "core/virtualstore/virtualstore_windows.h"
 #include "resource.h"
-#include "savelocation.h"
 #include "win32/forms/text.h"
 
 namespace hoardwright::win32 {
@@ -17,11 +13,17 @@ namespace {
 // The form's one timer: the start of the save search.
 constexpr UINT_PTR kSearchTimer = 1;
 
+// How long after the window is shown the search starts. Its threads' first
+// calls go through the system (under Wine, its server) while the window is
+// still being put on the screen: started at once, they held the window up
+// by a tenth of the start-up. A player cannot press Choose File sooner.
+constexpr UINT kSearchStartDelayMs = 250;
+
 }  // namespace
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1()
+TForm1::TForm1(savefinder::SearchMaker makeSearch, virtualstore::Virtualization& virtualization)
     : TForm(L"TFORM1")
     , Button1(control(IDC_BUTTON1))
     , Button2(control(IDC_BUTTON2))
@@ -33,6 +35,8 @@ TForm1::TForm1()
     , Label3(control(IDC_LABEL3))
     , Label4(control(IDC_LABEL4))
     , Label5Tip(handle(), Label5)
+    , makeSearch_(std::move(makeSearch))
+    , virtualization_(virtualization)
 {
     OpenDialog1.Filter = utf16(fixcommand::kSaveFilter);
 }
@@ -67,12 +71,16 @@ void TForm1::Button1Click()
     CSpinEdit1->applyLeaveRule();
     const int amount = CSpinEdit1->Value();
     // The copy the game reads, which is not always the file chosen; the
-    // label shows the file written.
-    const std::wstring path = saveToWrite(OpenDialog1.FileName);
+    // label shows the file written. A write Windows would send to a copy the
+    // game never reads is not made.
+    const auto fix = virtualstore::fixSave(OpenDialog1.FileName, amount, virtualization_);
+    const std::wstring& path = fix.path;
     if (!path.empty())
         showPath(path);
-    const auto result = savegame::patchGold(path, amount);
-    if (result)
+    const auto& result = fix.result;
+    if (fix.redirected)
+        showErrorBox(handle(), utf16(fixcommand::kNotFixedCaption), utf16(fixcommand::redirectedMessage(utf8(path))));
+    else if (result)
         showMessageBox(handle(), utf16(fixcommand::kFixedText), utf16(fixcommand::kFixedCaption));
     else
         showErrorBox(handle(), utf16(fixcommand::kNotFixedCaption), fixFailureMessage(result, path));
@@ -80,7 +88,8 @@ void TForm1::Button1Click()
 
 void TForm1::shown()
 {
-    SetTimer(handle(), kSearchTimer, savefinder::kSearchStartDelayMs, nullptr);
+    if (makeSearch_)
+        SetTimer(handle(), kSearchTimer, kSearchStartDelayMs, nullptr);
 }
 
 void TForm1::onTimer(UINT_PTR id)
@@ -88,17 +97,11 @@ void TForm1::onTimer(UINT_PTR id)
     if (id != kSearchTimer)
         return;
     KillTimer(handle(), kSearchTimer);
-    if (saveSearch_)
+    if (saveSearch_ || !makeSearch_)
         return;
-    savefinder::Options options;
-    options.patterns = savefinder::savePatterns();
-    saveSearch_ = std::make_unique<savefinder::Search>(
-        savefinder::windowsLister(), savefinder::windowsSources(savefinder::windowsFolders()), options);
-    saveSearch_->start();
-    // Under Wine or Proton, the Linux home through drive Z: as well.
-    linuxSearch_ = savefinder::wineLinuxSearch(options);
-    if (linuxSearch_)
-        linuxSearch_->start();
+    saveSearch_ = makeSearch_();
+    if (saveSearch_)
+        saveSearch_->start();
 }
 
 void TForm1::Button3Click()
@@ -106,16 +109,12 @@ void TForm1::Button3Click()
     // The newest save folders found so far are offered beside the list,
     // and until a save is chosen the dialog opens at the newest; the search
     // is never waited for.
-    if (saveSearch_) {
-        auto folders = saveSearch_->snapshot().folders;
-        if (linuxSearch_)
-            folders = savefinder::withLinuxFolders(std::move(folders), linuxSearch_->snapshot().folders);
-        OpenDialog1.setSaveFolders(folders);
-    }
+    if (saveSearch_)
+        OpenDialog1.setSaveFolders(saveSearch_->snapshot().folders);
     OpenDialog1.Execute(handle());
     // The file Fix will write: a save under Program Files may be Windows'
     // copy of it in VirtualStore.
-    showPath(saveToWrite(OpenDialog1.FileName));
+    showPath(virtualstore::saveWrite(OpenDialog1.FileName, virtualization_.on()).path);
 }
 
 void TForm1::showPath(const std::wstring& path)
@@ -152,7 +151,7 @@ std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::w
     // longer reads: Windows gave the game its own copy.
     std::string hint;
     if (result.error == savegame::PatchError::AccessDenied)
-        if (const auto copy = virtualStoreCopyOf(path))
+        if (const auto copy = virtualstore::virtualStoreCopyOf(path))
             hint = utf8(virtualstore::refusedHint(*copy));
     return utf16(fixcommand::failureMessage(result, utf8(path), utf8(systemErrorText(result.sysError)), hint));
 }

@@ -4,8 +4,9 @@
 #include "win32/forms/forms.h"
 #include "win32/forms/labeltip.h"
 #include "win32/forms/opendialog.h"
-#include "core/savefinder/engine/search.h"
+#include "core/savefinder/systemsearch.h"
 #include "core/savegame/savegame.h"
+#include "core/virtualstore/virtualstore_windows.h"
 
 #include <windows.h>
 
@@ -19,7 +20,12 @@ namespace hoardwright::win32 {
 // read the controls, call the save patch and report what happened.
 class TForm1 : public TForm {
 public:
-    TForm1();
+    // The form searches with what makeSearch gives (this system's search in
+    // the program); with an empty maker it searches nothing. Fix asks and
+    // switches file virtualization through `virtualization` (the process
+    // token in the program).
+    explicit TForm1(savefinder::SearchMaker makeSearch = savefinder::systemSearch,
+                    virtualstore::Virtualization& virtualization = virtualstore::processVirtualization());
 
     HWND Button1;  // Fix
     HWND Button2;  // Exit
@@ -42,8 +48,9 @@ public:
     void showPath(const std::wstring& path);
 
     // The search for the game's saves, started when the window is first
-    // shown; Choose File starts where the newest save found so far is.
-    savefinder::Search* saveSearch() const { return saveSearch_.get(); }
+    // shown; Choose File starts where the newest save found so far is. Null
+    // before, and for a form made without a search.
+    savefinder::SystemSearch* saveSearch() const { return saveSearch_.get(); }
 
 protected:
     void onClick(int id) override;
@@ -52,9 +59,9 @@ protected:
     void onTimer(UINT_PTR id) override;
 
 private:
-    std::unique_ptr<savefinder::Search> saveSearch_;
-    // Under Wine or Proton, the Linux places through drive Z: as well.
-    std::unique_ptr<savefinder::Search> linuxSearch_;
+    savefinder::SearchMaker makeSearch_;
+    virtualstore::Virtualization& virtualization_;
+    std::unique_ptr<savefinder::SystemSearch> saveSearch_;
 };
 
 // The one main window of the program, set when the application makes it.

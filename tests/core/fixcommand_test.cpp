@@ -101,6 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
             "You are not allowed to change /saves/%1 (copy) %2.sav (Permission denied). Nothing was changed."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A write Windows would send where the game never reads is refused in the
+// player's words: which save, what to do, and that nothing changed.
+TEST(FailureMessage, ARedirectedWriteSaysHowToFixThatSave)
+{
+    const std::string text = redirectedMessage("C:\\Program Files (x86)\\Dark Omen\\SAVEGAME\\DARKOMEN.SAV");
+    EXPECT_EQ(text,
+              "Windows would write the gold to a copy of C:\\Program Files (x86)\\Dark Omen\\SAVEGAME\\DARKOMEN.SAV "
+              "that the game does not read. Start Hoardwright as administrator, as the game is, and press Fix "
+              "again. Nothing was changed.");
+}
+
 TEST(FailureMessage, SuccessHasNoMessage)
 {
     EXPECT_EQ(failureMessage({PatchError::None, 0}, "/saves/darkomen.sav", ""), "");

@@ -1,9 +1,12 @@
 #include "core/fixcommand/fixcommand.h"
 #include "core/savefinder/records/launcherfiles.h"
 #include "core/savefinder/places/linuxhome.h"
+#include "core/savefinder/places/lister_linux.h"
 #include "core/savefinder/labels.h"
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/saverule.h"
+#include "core/savefinder/systemsearch.h"
+#include "core/savefinder/places/winepaths.h"
 #include "core/savefinder/records/steamvdf.h"
 #include "support/finderhome.h"
 
@@ -26,6 +29,8 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <cstdlib>
 #include <stdexcept>
 #include <chrono>
 #include <thread>
@@ -1266,6 +1271,100 @@ TEST(LauncherFiles, HeroicJsonStrings)
         RecordBudget budget;
         EXPECT_EQ(jsonStrings(c.text, "winePrefix", budget), c.values) << c.name;
     }
+}
+
+// This system's search, as both faces start it: its home and the launchers'
+// variables come from the process's environment.
+class ProcessEnvironment {
+public:
+    void set(const char* name, const std::string& value)
+    {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
+    }
+    ~ProcessEnvironment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            if (it->second)
+                ::setenv(it->first, it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first);
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+struct SystemSearchCase {
+    const char* name;
+    bool variablesSet;
+    std::vector<std::string> expected;
+};
+
+class SystemSearchEnvironment : public ::testing::TestWithParam<SystemSearchCase> {};
+
+TEST_P(SystemSearchEnvironment, ReadsTheHomeAndTheLaunchersVariables)
+{
+    const SystemSearchCase& c = GetParam();
+    Home home;
+    // One save in the home's own prefix, one reachable only through
+    // $WINEPREFIX, one only through $XDG_DATA_HOME (winetricks' prefixes).
+    home.build({Save(".wine/drive_c/GOG Games/Home/SAVEGAME/DARKOMEN.SAV", 1),
+                Save("elsewhere/prefix/drive_c/GOG Games/Prefix/SAVEGAME/DARKOMEN.SAV", 2),
+                Save("elsewhere/data/wineprefixes/dark/drive_c/GOG Games/Data/SAVEGAME/DARKOMEN.SAV", 3)});
+    ProcessEnvironment env;
+    env.set("HOME", home.path());
+    env.set("WINEPREFIX", c.variablesSet ? home / "elsewhere/prefix" : "");
+    env.set("XDG_DATA_HOME", c.variablesSet ? home / "elsewhere/data" : "");
+    env.set("XDG_CONFIG_HOME", "");
+    const auto search = systemSearch();
+    ASSERT_TRUE(search);
+    search->start();
+    ASSERT_TRUE(search->waitUntilFinished(std::chrono::seconds(60)));
+    std::vector<std::string> found;
+    for (const SaveFolder& f : search->snapshot().folders)
+        found.push_back(f.folder.substr(home.path().size() + 1));
+    EXPECT_EQ(found, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, SystemSearchEnvironment,
+    ::testing::Values(SystemSearchCase {"home_alone", false, {".wine/drive_c/GOG Games/Home/SAVEGAME"}},
+                      SystemSearchCase {"wine_prefix_and_data_home",
+                                        true,
+                                        {"elsewhere/data/wineprefixes/dark/drive_c/GOG Games/Data/SAVEGAME",
+                                         "elsewhere/prefix/drive_c/GOG Games/Prefix/SAVEGAME",
+                                         ".wine/drive_c/GOG Games/Home/SAVEGAME"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The Windows program under Wine offers its own search's folders and the
+// Linux home's (named through Z:) as one search.
+TEST(SystemSearch, MergesTheLinuxHomeSeenFromWine)
+{
+    Home windows;
+    Home linux;
+    windows.build({Save(".wine/drive_c/GOG Games/Windows/SAVEGAME/DARKOMEN.SAV", 1)});
+    linux.build({Save(".wine/drive_c/GOG Games/Linux/SAVEGAME/DARKOMEN.SAV", 2),
+                 Save(".wine/drive_c/GOG Games/Older/SAVEGAME/DARKOMEN.SAV", 0)});
+    SystemSearch both(std::make_unique<Search>(posixLister(), linuxSources(windows.environment()), unhurried()),
+                      std::make_unique<Search>(posixLister(), linuxSources(linux.environment()), unhurried()));
+    EXPECT_FALSE(both.snapshot().finished) << "not started";
+    both.start();
+    ASSERT_TRUE(both.waitUntilFinished(std::chrono::seconds(60)));
+    const Snapshot found = both.snapshot();
+    EXPECT_TRUE(found.finished);
+    EXPECT_EQ(found.foldersFound, 3u);
+    std::vector<std::string> folders;
+    for (const SaveFolder& f : found.folders)
+        folders.push_back(f.folder);
+    EXPECT_EQ(folders, (std::vector<std::string> {zDrivePath(linux / ".wine/drive_c/GOG Games/Linux/SAVEGAME"),
+                                                  windows / ".wine/drive_c/GOG Games/Windows/SAVEGAME",
+                                                  zDrivePath(linux / ".wine/drive_c/GOG Games/Older/SAVEGAME")}));
+    EXPECT_EQ(both.snapshot(2).folders.size(), 2u) << "at most the number asked for";
 }
 
 }  // namespace

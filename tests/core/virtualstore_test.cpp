@@ -113,25 +113,29 @@ constexpr SaveFile kOlder {true, 1000};
 constexpr SaveFile kNewer {true, 2000};
 constexpr SaveFile kAlsoOlder {true, 1000};
 
-INSTANTIATE_TEST_SUITE_P(Files, SaveToWriteRule,
-                         ::testing::Values(
-                             // Windows itself sends a virtualized program's write to the copy.
-                             WriteCase {"virtualized_with_a_newer_copy", true, kOlder, kNewer, SaveToWrite::chosen},
-                             WriteCase {"virtualized_with_an_older_copy", true, kNewer, kOlder, SaveToWrite::chosen},
-                             WriteCase {"virtualized_with_the_copy_only", true, kMissing, kNewer, SaveToWrite::chosen},
-                             WriteCase {"virtualized_without_a_copy", true, kNewer, kMissing, SaveToWrite::chosen},
-                             // A stale copy from before virtualization was turned off, or under
-                             // Wine: the game writes the original.
-                             WriteCase {"copy_older", false, kNewer, kOlder, SaveToWrite::chosen},
-                             // The game runs virtualized, this program as administrator.
-                             WriteCase {"copy_newer", false, kOlder, kNewer, SaveToWrite::copy},
-                             WriteCase {"copy_only", false, kMissing, kOlder, SaveToWrite::copy},
-                             WriteCase {"original_only", false, kOlder, kMissing, SaveToWrite::chosen},
-                             WriteCase {"neither_exists", false, kMissing, kMissing, SaveToWrite::chosen},
-                             WriteCase {"same_time_keeps_the_choice", false, kOlder, kAlsoOlder, SaveToWrite::chosen},
-                             WriteCase {"times_before_1970", false, SaveFile {true, -5}, SaveFile {true, -2},
-                                        SaveToWrite::copy}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveToWriteRule,
+    ::testing::Values(
+        // Windows itself sends a virtualized program's write to the copy.
+        WriteCase {"virtualized_with_a_newer_copy", true, kOlder, kNewer, SaveToWrite::chosen},
+        WriteCase {"virtualized_with_an_older_copy", true, kNewer, kOlder, SaveToWrite::chosen},
+        WriteCase {"virtualized_with_the_copy_only", true, kMissing, kNewer, SaveToWrite::chosen},
+        // No copy: the game's writes were never sent there (it runs as
+        // administrator), and a write sent there now would make a copy the
+        // game never reads.
+        WriteCase {"virtualized_without_a_copy", true, kNewer, kMissing, SaveToWrite::chosenWithoutVirtualization},
+        WriteCase {"virtualized_with_neither", true, kMissing, kMissing, SaveToWrite::chosenWithoutVirtualization},
+        // A stale copy from before virtualization was turned off, or under
+        // Wine: the game writes the original.
+        WriteCase {"copy_older", false, kNewer, kOlder, SaveToWrite::chosen},
+        // The game runs virtualized, this program as administrator.
+        WriteCase {"copy_newer", false, kOlder, kNewer, SaveToWrite::copy},
+        WriteCase {"copy_only", false, kMissing, kOlder, SaveToWrite::copy},
+        WriteCase {"original_only", false, kOlder, kMissing, SaveToWrite::chosen},
+        WriteCase {"neither_exists", false, kMissing, kMissing, SaveToWrite::chosen},
+        WriteCase {"same_time_keeps_the_choice", false, kOlder, kAlsoOlder, SaveToWrite::chosen},
+        WriteCase {"times_before_1970", false, SaveFile {true, -5}, SaveFile {true, -2}, SaveToWrite::copy}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VirtualStore, RefusedHintNamesTheCopy)
 {

@@ -118,7 +118,9 @@ struct Failure {
 std::optional<Failure> play(const QList<Step>& steps, const std::filesystem::path& save)
 {
     testing::writeFile(save, testing::patternBytes(1024));
-    TForm1 form;
+    // Without a search: the player here never opens the dialog, and 2,000
+    // searches of the home would only load the machine.
+    TForm1 form(nullptr, {});
     form.OpenDialog1->setFileName(QString::fromStdString(save.string()));
     form.show();
     form.activateWindow();

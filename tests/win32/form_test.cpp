@@ -10,7 +10,9 @@
 #include "win32/resource.h"
 #include "core/system/environment_windows.h"
 #include "core/version.h"
-#include "win32/savelocation.h"
+#include "core/fixcommand/fixcommand.h"
+#include "core/system/text_windows.h"
+#include "core/virtualstore/virtualstore_windows.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +110,9 @@ protected:
         app_ = std::make_unique<TApplication>(GetModuleHandleW(nullptr));
         Application = app_.get();
         app_->Initialize();
-        app_->CreateForm(Form1);
+        // Without a search: these forms are about the window, and a search
+        // of the whole machine for each would only load it.
+        app_->CreateForm(Form1, savefinder::SearchMaker {}, *virtualization);
         form = Form1;
         form->show();
         pump(200);
@@ -218,6 +222,9 @@ protected:
 
     TForm1* form = nullptr;
     int quitCode = -1;
+    // What Fix asks and switches: the process token unless a test sets
+    // another before SetUp.
+    virtualstore::Virtualization* virtualization = &virtualstore::processVirtualization();
 
 private:
     std::unique_ptr<TApplication> app_;
@@ -600,10 +607,87 @@ protected:
     std::vector<std::uint8_t> played;
 };
 
+// The program as Windows runs it for a standard user: 32-bit, no execution
+// level, virtualized. Wine virtualizes nothing, so a stand-in answers for
+// the process token, as Windows would.
+class StandInToken final : public virtualstore::Virtualization {
+public:
+    bool allowsTurningOff = true;
+    bool isOn = true;
+    std::vector<std::wstring> calls;
+
+    bool on() override { return isOn; }
+    bool turnOff() override
+    {
+        calls.push_back(L"off");
+        if (allowsTurningOff)
+            isOn = false;
+        return allowsTurningOff;
+    }
+    void turnOn() override
+    {
+        calls.push_back(L"on");
+        isOn = true;
+    }
+};
+
+class VirtualizedFixTest : public VirtualStoreTest {
+protected:
+    void SetUp() override
+    {
+        virtualization = &token;
+        VirtualStoreTest::SetUp();
+        form->OpenDialog1.FileName = original.wstring();
+        setField(L"1000");
+    }
+    StandInToken token;
+};
+
+// The game runs as administrator and saves under Program Files itself: a
+// write sent to VirtualStore would make a copy it never reads. The original
+// is written with virtualization off, and it is on again afterwards.
+TEST_F(VirtualizedFixTest, WithoutACopyTheSaveIsWrittenWithVirtualizationOff)
+{
+    const auto seen = fix();
+    EXPECT_EQ(token.calls, (std::vector<std::wstring> {L"off", L"on"}));
+    EXPECT_TRUE(token.isOn);
+    EXPECT_EQ(readFile(original), patched(patternBytes(4096), 0xE8, 0x03));
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "no copy is made";
+    EXPECT_EQ(windowText(form->Label5), original.wstring());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, L"Fixed");
+}
+
+// Where Windows does not let the program turn it off, nothing is written
+// and the player is told how to fix that save; never "fixed!".
+TEST_F(VirtualizedFixTest, WithoutACopyWhereItCannotBeTurnedOffNothingIsWrittenAndThePlayerIsTold)
+{
+    token.allowsTurningOff = false;
+    const auto seen = fix();
+    EXPECT_EQ(token.calls, (std::vector<std::wstring> {L"off"}));
+    EXPECT_EQ(readFile(original), patternBytes(4096));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, L"Not fixed");
+    EXPECT_EQ(seen[0].text, system::utf16(fixcommand::redirectedMessage(system::utf8(original.wstring()))));
+}
+
+// With a copy, the game runs virtualized too: Windows sends the write where
+// it sends the game's, and the token is left as it is.
+TEST_F(VirtualizedFixTest, WithACopyTheWriteIsLeftToWindows)
+{
+    makeCopy(true);
+    const auto seen = fix();
+    EXPECT_TRUE(token.calls.empty());
+    EXPECT_EQ(windowText(form->Label5), original.wstring()) << "the path as chosen; Windows redirects it";
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, L"Fixed");
+}
+
 TEST_F(VirtualStoreTest, ACopyNewerThanTheSaveGetsTheGoldAndTheLabelShowsIt)
 {
     makeCopy(true);
-    ASSERT_FALSE(fileVirtualizationOn()) << "Wine virtualizes nothing";
+    ASSERT_FALSE(virtualstore::fileVirtualizationOn()) << "Wine virtualizes nothing";
 
     form->OpenDialog1.FileName = original.wstring();
     setField(L"1000");

@@ -5,6 +5,8 @@
 #include "core/savefinder/places/places_windows.h"
 #include "core/savefinder/places/winehome_windows.h"
 #include "core/savefinder/places/winepaths.h"
+#include "core/virtualstore/virtualstore_windows.h"
+#include "core/system/environment_windows.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +284,40 @@ TEST_F(GogRegistry, ASearchFindsTheSavesInWindowsPlacesNewestFirst)
             EXPECT_NE(f.label.find("Dark Omen"), std::string::npos) << "names the game: " << f.label;
         }
     }
+}
+
+// The search's Windows places and VirtualStore's rule read the protected
+// folders through one reader, full and long: a folder the environment names
+// by its short name ("C:\PROGRA~2") is the same folder to both, named as
+// Windows names it.
+TEST(WindowsFolders, ReadOnceFullAndLongForTheSearchAndVirtualStore)
+{
+    ScratchDir dir;
+    const auto programFiles = dir / L"Program Files Long Name";
+    const auto local = dir / L"Local Application Data";
+    std::filesystem::create_directories(programFiles);
+    std::filesystem::create_directories(local);
+    const auto shortName = [](const std::filesystem::path& folder) {
+        std::wstring name(32768, L'\0');
+        name.resize(GetShortPathNameW(folder.c_str(), name.data(), 32768));
+        return name;
+    };
+    ASSERT_NE(shortName(programFiles), programFiles.wstring()) << "the file system gives no short names";
+    const std::wstring oldProgramFiles = system::environmentVariable(L"ProgramFiles(x86)");
+    const std::wstring oldLocal = system::environmentVariable(L"LOCALAPPDATA");
+    ASSERT_TRUE(SetEnvironmentVariableW(L"ProgramFiles(x86)", shortName(programFiles).c_str()));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"LOCALAPPDATA", shortName(local).c_str()));
+    const WindowsFolders places = windowsFolders();
+    const virtualstore::Folders protectedOnes = virtualstore::protectedFolders();
+    SetEnvironmentVariableW(L"ProgramFiles(x86)", oldProgramFiles.empty() ? nullptr : oldProgramFiles.c_str());
+    SetEnvironmentVariableW(L"LOCALAPPDATA", oldLocal.empty() ? nullptr : oldLocal.c_str());
+
+    EXPECT_EQ(places.programFilesX86, programFiles.wstring());
+    EXPECT_EQ(places.localAppData, local.wstring());
+    EXPECT_EQ(protectedOnes.localAppData, local.wstring());
+    EXPECT_NE(
+        std::find(protectedOnes.protectedFolders.begin(), protectedOnes.protectedFolders.end(), programFiles.wstring()),
+        protectedOnes.protectedFolders.end());
 }
 
 }  // namespace

@@ -45,4 +45,11 @@ std::string failureMessage(const savegame::PatchResult& result, std::string_view
     return {};
 }
 
+std::string redirectedMessage(std::string_view path)
+{
+    return "Windows would write the gold to a copy of " + std::string(path)
+           + " that the game does not read. Start Hoardwright as administrator, as the game is, and press Fix "
+             "again. Nothing was changed.";
+}
+
 }  // namespace hoardwright::fixcommand

@@ -33,4 +33,10 @@ static_assert(kSavePattern == savegame::kSaveNamePattern);
 std::string failureMessage(const savegame::PatchResult& result, std::string_view path, std::string_view reason,
                            std::string_view accessHint = {});
 
+// What the Windows program says, having written nothing, when Windows would
+// send its write of a save under a protected folder to a new VirtualStore
+// copy that the game (run as administrator) never reads, and does not let
+// this program turn that off.
+std::string redirectedMessage(std::string_view path);
+
 }  // namespace hoardwright::fixcommand

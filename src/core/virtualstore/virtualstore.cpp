@@ -106,7 +106,9 @@ std::optional<std::wstring> virtualStorePath(std::wstring_view path, const Folde
 
 SaveToWrite saveToWrite(bool virtualized, const SaveFile& chosen, const SaveFile& copy)
 {
-    if (virtualized || !copy.exists)
+    if (virtualized)
+        return copy.exists ? SaveToWrite::chosen : SaveToWrite::chosenWithoutVirtualization;
+    if (!copy.exists)
         return SaveToWrite::chosen;
     if (!chosen.exists)
         return SaveToWrite::copy;

@@ -42,11 +42,23 @@ struct SaveFile {
     std::int64_t written = 0;
 };
 
-enum class SaveToWrite { chosen, copy };
+enum class SaveToWrite {
+    chosen,
+    copy,
+    // The chosen save, with this program's virtualization turned off for
+    // the write; where Windows does not allow that, nothing is written.
+    chosenWithoutVirtualization,
+};
 
-// The file Fix must write so that the game reads the gold: the chosen save
-// or its VirtualStore copy. A virtualized program writes the chosen path
-// and Windows sends the write where it sends the game's. Otherwise neither
+// The file Fix must write so that the game reads the gold, for a save under
+// a protected folder: the chosen save or its VirtualStore copy. A
+// virtualized program writing the chosen path has the write sent to the
+// copy: where there is one, the game runs virtualized too and reads it; where
+// there is none, the game's own writes never went there (it runs as
+// administrator, or with virtualization off), and a copy made now would be
+// one the game never reads, so the original is written with virtualization
+// off (where the original is not writable then, the write is refused, never
+// redirected). Otherwise neither
 // file can be assumed stale (the game may run virtualized, as administrator,
 // with virtualization off or under Wine): the game's own saves move its
 // file's time, so of two files the one written last is the game's, and a

@@ -2,9 +2,7 @@
 
 #include "formsetup.h"
 
-#ifdef HOARDWRIGHT_FIND_SAVES
 #include "core/savefinder/engine/search.h"
-#endif
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -107,10 +105,9 @@ TOpenDialog::TOpenDialog(QObject* parent)
 
 TOpenDialog::~TOpenDialog() = default;
 
-void TOpenDialog::setSaveFolders([[maybe_unused]] const std::vector<savefinder::SaveFolder>& folders)
+void TOpenDialog::setSaveFolders(const std::vector<savefinder::SaveFolder>& folders)
 {
     savePlaces_.clear();
-#ifdef HOARDWRIGHT_FIND_SAVES
     for (const savefinder::SaveFolder& f : folders) {
         if (static_cast<std::size_t>(savePlaces_.size()) == savefinder::kSidebarPlaces)
             break;
@@ -122,7 +119,6 @@ void TOpenDialog::setSaveFolders([[maybe_unused]] const std::vector<savefinder::
             continue;
         savePlaces_.push_back({folder, QString::fromStdString(f.label)});
     }
-#endif
 }
 
 QString TOpenDialog::caseBlindPattern(const QString& pattern)

@@ -24,10 +24,11 @@ public:
 
     // Makes a form, stores it in ref and keeps it; the first one made is the
     // main form, whose closing ends the loop.
-    template <class Form>
-    void CreateForm(Form*& ref)
+    // The form is made from the arguments given after ref.
+    template <class Form, class... Arguments>
+    void CreateForm(Form*& ref, Arguments&&... arguments)
     {
-        auto form = std::make_unique<Form>();
+        auto form = std::make_unique<Form>(std::forward<Arguments>(arguments)...);
         ref = form.get();
         form->setMainForm(forms_.empty());
         forms_.push_back(std::move(form));

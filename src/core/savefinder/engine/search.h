@@ -173,13 +173,6 @@ struct Snapshot {
 // The side bar offers at most this many save folders, the newest.
 inline constexpr std::size_t kSidebarPlaces = 8;
 
-// How long after its window is shown the Windows program starts the search.
-// Its threads' first calls go through the system (under Wine, its server)
-// while the window is still being put on the screen: started at once, they
-// held the window up by a tenth of the start-up. A player cannot press
-// Choose File sooner anyway.
-inline constexpr unsigned kSearchStartDelayMs = 250;
-
 // A search in the background. start() returns at once; snapshot() may be
 // called at any moment from any thread and gives what has been found so
 // far. Destroying it stops the search without waiting.

@@ -3,6 +3,7 @@
 #include "core/savefinder/records/records.h"
 #include "core/savefinder/records/steamvdf.h"
 #ifdef HOARDWRIGHT_LAUNCHER_PARSERS
+#include "core/savefinder/places/lister_linux.h"
 #include "core/savefinder/records/launcherfiles.h"
 #include "core/savefinder/records/lutrisdb.h"
 #endif

@@ -2,13 +2,6 @@
 
 #include "core/savefinder/engine/search.h"
 
-// The launchers' records read with yaml-cpp, SQLite and nlohmann-json
-// (launcherfiles.h, records_lutris.h): only the Linux build links them.
-#if !defined(_WIN32)
-#define HOARDWRIGHT_LAUNCHER_PARSERS 1
-#include "core/savefinder/places/lister_linux.h"
-#endif
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,13 +30,14 @@ struct Environment {
 // PlayOnLinux, CrossOver, and games unpacked in ~/Games or ~/GOG Games.
 std::vector<SourceEntry> linuxSources(const Environment& env);
 
-#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
-// A Linux search, not yet started.
+// The Linux build's alone, with the launchers' records read with yaml-cpp,
+// SQLite and nlohmann-json (the build defines HOARDWRIGHT_LAUNCHER_PARSERS
+// for the search's Linux half, which links them):
+// a Linux search, not yet started.
 std::unique_ptr<Search> linuxSearch(const Environment& env, Options options);
 
 // Runs a Linux search to its end on search threads and returns what it
 // found, every save folder (tests and benchmarks).
 Snapshot findSaveFolders(const Environment& env, Options options);
-#endif
 
 }  // namespace hoardwright::savefinder

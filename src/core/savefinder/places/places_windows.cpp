@@ -1,9 +1,9 @@
 #include "core/savefinder/places/places_windows.h"
 
 #include "core/savefinder/places/lister_windows.h"
-#include "core/system/environment_windows.h"
 #include "core/system/paths.h"
 #include "core/virtualstore/virtualstore.h"
+#include "core/virtualstore/virtualstore_windows.h"
 #include "core/savefinder/records/steamvdf.h"
 
 #include <windows.h>
@@ -90,11 +90,15 @@ bool isHostRoot(const std::wstring& drive)
 
 WindowsFolders windowsFolders()
 {
+    // The protected folders as VirtualStore's rule reads them, full and long,
+    // so that a place and its VirtualStore copy are named as Windows names
+    // them.
+    const virtualstore::SystemFolders known = virtualstore::systemFolders();
     WindowsFolders folders;
-    folders.programFiles = system::environmentVariable(L"ProgramFiles");
-    folders.programFilesX86 = system::environmentVariable(L"ProgramFiles(x86)");
-    folders.programW6432 = system::environmentVariable(L"ProgramW6432");
-    folders.localAppData = system::environmentVariable(L"LOCALAPPDATA");
+    folders.programFiles = known.programFiles;
+    folders.programFilesX86 = known.programFilesX86;
+    folders.programW6432 = known.programW6432;
+    folders.localAppData = known.localAppData;
     const DWORD drives = GetLogicalDrives();
     for (int i = 0; i < 26; ++i) {
         if (!(drives & (1u << i)))

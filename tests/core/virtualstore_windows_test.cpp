@@ -1,8 +1,8 @@
-// Which file Fix writes on a real file system: the chosen save under
+// Which file Fix writes on a real file system (Windows only, under Wine): the chosen save under
 // Program Files or Windows' VirtualStore copy of it, as the core's rule
 // decides from the files' times, with short names expanded first.
 
-#include "win32/savelocation.h"
+#include "core/virtualstore/virtualstore_windows.h"
 #include "core/system/environment_windows.h"
 #include "core/system/paths.h"
 #include "core/system/text_windows.h"
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-namespace hoardwright::win32 {
+namespace hoardwright::virtualstore {
 namespace {
 
 using wintest::patternBytes;
@@ -131,4 +131,4 @@ TEST(SaveLocationPaths, LongFullPathExpandsWhatExistsAndKeepsTheRest)
 }
 
 }  // namespace
-}  // namespace hoardwright::win32
+}  // namespace hoardwright::virtualstore
