@@ -63,7 +63,7 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
                      if (const auto real = lister.resolve(folder))
                          scan->knownPrefixFolder(*real);
 
-                 d.addSource(ShapeScan::source(scan, {home, "Home", 1, true, true}));
+                 d.addSource(ShapeScan::source(scan, {home, "Home", 1, true, false}));
                  d.addSource(ShapeScan::source(scan, {dataHome, "", 1, true, false}));
                  d.addSource(ShapeScan::source(scan, {join(home, "Games"), "Games", 1, true, false}));
                  for (const UserFolder& f :
