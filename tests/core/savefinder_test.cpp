@@ -679,7 +679,9 @@ TEST(SaveFinderStalls, StalledPlacesStallOnlyThemselves)
                                                  + " = Steam (Proton): " + kGogLabel,
                                              ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel,
                                              ".wine/" + kGog + " = Wine: " + kGogLabel}));
-        EXPECT_EQ(lister->held(), 6);
+        // One call per library, and the scan of the home's folders for
+        // prefixes, whose one group waits at the first share.
+        EXPECT_EQ(lister->held(), 7);
         // Leaving the scope drops the search while six calls are stuck.
     }
     lister->release();

@@ -1,5 +1,6 @@
 #include "core/savefinder/places/linuxhome.h"
 
+#include "core/savefinder/places/homeshapes.h"
 #include "core/savefinder/records/records.h"
 #include "core/savefinder/records/steamvdf.h"
 #ifdef HOARDWRIGHT_LAUNCHER_PARSERS
@@ -406,6 +407,9 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
     sources.push_back({"wine flatpak", [h](Discovery& d) {
                            addPrefix(d, join(h.home, ".var/app/org.winehq.Wine/data/wine"), "Wine (Flatpak)", wine);
                        }});
+    // Prefixes and game folders no launcher names, known by their shape.
+    for (SourceEntry& source : homeShapeSources(env))
+        sources.push_back(std::move(source));
     return sources;
 }
 

@@ -1,6 +1,7 @@
 #include "core/savefinder/places/places_windows.h"
 
 #include "core/savefinder/places/lister_windows.h"
+#include "core/savefinder/places/userfolders_windows.h"
 #include "core/system/paths.h"
 #include "core/virtualstore/virtualstore.h"
 #include "core/virtualstore/virtualstore_windows.h"
@@ -197,6 +198,8 @@ std::vector<SourceEntry> windowsSources(const WindowsFolders& folders)
                         {"Windows", "Program Files", "Program Files (x86)", "ProgramData", "Users", "$Recycle.Bin",
                          "System Volume Information", "Recovery", "PerfLogs", "GOG Games"},
                         false));
+    // Game folders unpacked in the desktop, downloads and documents folders.
+    sources.push_back(knownUserFoldersSource());
     return sources;
 }
 

@@ -1,0 +1,211 @@
+#include "core/savefinder/places/placeshapes.h"
+
+#include "core/savefinder/saverule.h"
+#include "core/savegame/savename.h"
+
+#include <algorithm>
+
+namespace hoardwright::savefinder {
+
+namespace {
+
+// "darkomen.exe": the save name's stem and the program's extension.
+const std::vector<std::string>& programPattern()
+{
+    static const std::vector<std::string> pattern {
+        std::string(savegame::kSaveNamePattern.substr(0, savegame::kSaveNamePattern.size() - 1)) + "exe"};
+    return pattern;
+}
+
+std::string parentOf(const std::string& path, char separator)
+{
+    const std::size_t cut = path.find_last_of(separator == '/' ? "/" : "/\\");
+    return cut == std::string::npos || cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
+}
+
+bool startsBelow(const std::string& path, const std::string& folder, char separator)
+{
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0
+           && (path[folder.size()] == separator || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+bool isPrefixShape(const std::vector<Entry>& entries)
+{
+    bool driveC = false;
+    bool wine = false;
+    for (const Entry& e : entries) {
+        if (e.kind == EntryKind::folder && e.name == "drive_c")
+            driveC = true;
+        else if ((e.kind == EntryKind::file && e.name == "system.reg")
+                 || (e.kind == EntryKind::folder && e.name == "dosdevices"))
+            wine = true;
+    }
+    return driveC && wine;
+}
+
+bool isGameProgram(const Entry& entry)
+{
+    return entry.kind == EntryKind::file && matchesAny(entry.name, programPattern());
+}
+
+bool isSaveFolderName(const Entry& entry)
+{
+    return entry.kind == EntryKind::folder && squeezed(entry.name) == "savegame";
+}
+
+ShapeScan::ShapeScan(std::string home, bool prefixes)
+    : home_(std::move(home))
+    , prefixes_(prefixes)
+{}
+
+std::string ShapeScan::prefixLabel(const std::string& prefix, char separator) const
+{
+    if (!home_.empty() && startsBelow(prefix, home_, separator))
+        return "Wine (~/" + prefix.substr(home_.size() + 1) + ")";
+    return "Wine (" + prefix + ")";
+}
+
+struct ShapeScan::Impl {
+    using Scan = std::shared_ptr<ShapeScan>;
+    using Root = std::shared_ptr<const ShapeRoot>;
+
+    struct Task {
+        Scan scan;
+        Root root;
+        std::string rootFolder;  // resolved
+        std::string group;
+    };
+
+    static bool spend(ShapeScan& s, std::size_t entries)
+    {
+        return s.entries_.fetch_add(entries) + entries <= kShapeEntries;
+    }
+
+    static bool takePlace(ShapeScan& s) { return s.places_.fetch_add(1) < kShapePlaces; }
+
+    static bool known(const ShapeScan& s, const std::string& folder, char separator)
+    {
+        if (std::find(s.known_.begin(), s.known_.end(), folder) != s.known_.end())
+            return true;
+        const std::string parent = parentOf(folder, separator);
+        return std::find(s.knownParents_.begin(), s.knownParents_.end(), parent) != s.knownParents_.end();
+    }
+
+    static void addPrefix(Discovery& d, const Task& t, const std::string& folder)
+    {
+        Lister& lister = d.lister();
+        if (known(*t.scan, folder, lister.separator()) || !d.claim("shape prefix:" + folder) || !takePlace(*t.scan))
+            return;
+        const std::string driveC = lister.join(folder, "drive_c");
+        d.addPlace(
+            {driveC, driveC, t.scan->prefixLabel(folder, lister.separator()), {"windows"}, false, kShapePrefixRank});
+    }
+
+    static void addGame(Discovery& d, const Task& t, const std::string& folder)
+    {
+        if (!d.claim("shape game:" + folder) || !takePlace(*t.scan))
+            return;
+        d.addPlace({folder, t.rootFolder, t.root->label, {}, true, kUserFolderRank});
+    }
+
+    // Whether a folder holding a SAVEGAME folder (and not the program) has
+    // saves in it: many games name their save folder so.
+    static bool savesIn(Discovery& d, const Task& t, const std::string& folder)
+    {
+        FolderId id;
+        std::vector<Entry> entries;
+        if (!spend(*t.scan, 1) || !d.lister().list(folder, id, entries) || !spend(*t.scan, entries.size()))
+            return false;
+        static const std::vector<std::string> patterns = savePatterns();
+        return std::any_of(entries.begin(), entries.end(),
+                           [](const Entry& e) { return e.kind == EntryKind::file && isSaveName(e.name, patterns); });
+    }
+
+    // Looked at by one name: whether a folder may be a prefix. Listed to be
+    // sure (a link named drive_c is not one).
+    static bool mayBePrefix(Discovery& d, const Task& t, const std::string& folder)
+    {
+        if (!spend(*t.scan, 1))
+            return false;
+        const auto driveC = d.lister().facts(folder, "drive_c");
+        if (!driveC || driveC->regular || !spend(*t.scan, 1))
+            return false;
+        const auto reg = d.lister().facts(folder, "system.reg");
+        return (reg && reg->regular) || d.lister().facts(folder, "dosdevices");
+    }
+
+    static void scan(Discovery& d, const Task& t, const std::string& folder, int level)
+    {
+        if (d.stopping() || !spend(*t.scan, 1))
+            return;
+        Lister& lister = d.lister();
+        FolderId id;
+        std::vector<Entry> entries;
+        if (!lister.list(folder, id, entries) || !spend(*t.scan, entries.size()))
+            return;
+        if (level > 0) {
+            if (t.scan->prefixes_ && isPrefixShape(entries)) {
+                addPrefix(d, t, folder);
+                return;
+            }
+            if (t.root->games && std::any_of(entries.begin(), entries.end(), isGameProgram)) {
+                addGame(d, t, folder);
+                return;
+            }
+            if (t.root->games)
+                for (const Entry& e : entries)
+                    if (isSaveFolderName(e) && savesIn(d, t, lister.join(folder, e.name))) {
+                        addGame(d, t, folder);
+                        return;
+                    }
+        }
+        if (level > t.root->listedLevels - 1 + (t.root->probeBelow ? 1 : 0))
+            return;
+        // Folders named like the game first, then by name, so that every
+        // scan of a home goes alike.
+        std::vector<std::string> children;
+        for (const Entry& e : entries)
+            if (e.kind == EntryKind::folder && e.name != "drive_c" && e.name != "dosdevices")
+                children.push_back(e.name);
+        std::stable_sort(children.begin(), children.end(), [](const std::string& a, const std::string& b) {
+            const bool ga = looksLikeTheGame(a);
+            const bool gb = looksLikeTheGame(b);
+            return ga != gb ? ga : a < b;
+        });
+        const int childLevel = level + 1;
+        const bool probe = childLevel > t.root->listedLevels;
+        if (probe && !t.scan->prefixes_)
+            return;
+        for (const std::string& name : children) {
+            if (d.stopping())
+                return;
+            const std::string child = lister.join(folder, name);
+            if (probe && !mayBePrefix(d, t, child))
+                continue;
+            // A folder reached again (another root, the same levels left)
+            // is read once.
+            const int left = probe ? 0 : t.root->listedLevels - childLevel + (t.root->probeBelow ? 1 : 0) + 1;
+            if (!d.claim("shape " + std::to_string(left) + ':' + child))
+                continue;
+            d.addSource({t.group, [t, child, childLevel](Discovery& next) { scan(next, t, child, childLevel); }});
+        }
+    }
+};
+
+SourceEntry ShapeScan::source(std::shared_ptr<ShapeScan> scan, ShapeRoot root)
+{
+    const std::string group = "shapes " + root.folder;
+    auto shared = std::make_shared<const ShapeRoot>(std::move(root));
+    return {group, [scan = std::move(scan), shared, group](Discovery& d) {
+                const auto folder = d.lister().resolve(shared->folder);
+                if (!folder || d.lister().offLimits(*folder)
+                    || !d.claim("shape root " + std::to_string(shared->listedLevels) + (shared->probeBelow ? "+" : "")
+                                + (shared->games ? "g:" : ":") + *folder))
+                    return;
+                Impl::scan(d, {scan, shared, *folder, group}, *folder, 0);
+            }};
+}
+
+}  // namespace hoardwright::savefinder

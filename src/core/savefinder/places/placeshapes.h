@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/savefinder/engine/search.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Prefixes and game folders known by what they hold, not by a launcher's
+// name for them: a Wine prefix made by hand under a name of the player's
+// (WINEPREFIX=~/omen32), a game folder unpacked in Downloads. Only the
+// shallow levels of a few folders are looked at, each listing paid from a
+// budget of its own, every folder in its turn like the places' folders.
+// Plain C++ over the Lister: both systems build it.
+namespace hoardwright::savefinder {
+
+// A Wine prefix: drive_c (a real folder) beside Wine's system.reg or its
+// dosdevices.
+bool isPrefixShape(const std::vector<Entry>& entries);
+
+// The game's program ("DARKOMEN.EXE", letters of either case), a plain file.
+bool isGameProgram(const Entry& entry);
+// A folder named for saves ("SAVEGAME", letters of either case).
+bool isSaveFolderName(const Entry& entry);
+
+// What one search's shape scans may cost: entries listed (a listing counts
+// its entries and one more, a look at one name one) and places found.
+inline constexpr std::size_t kShapeEntries = 60'000;
+inline constexpr std::size_t kShapePlaces = 64;
+
+// Which launcher names a place found by its shape when another reaches the
+// same folder: any launcher before these.
+inline constexpr int kShapePrefixRank = 20;
+inline constexpr int kUserFolderRank = 21;
+
+// Where one scan starts, and how deep it goes.
+struct ShapeRoot {
+    std::string folder;  // as named; its real path is taken at the scan
+    // Game folders found here are labelled "<label>: <path below folder>".
+    std::string label;
+    // Levels below the folder that are listed and looked at (1: its
+    // sub-folders).
+    int listedLevels = 1;
+    // The level below those is looked at for a prefix only, by name (one
+    // look for drive_c in each folder), not listed.
+    bool probeBelow = false;
+    // Whether game folders are looked for (not where a launcher's place
+    // already walks every game).
+    bool games = true;
+};
+
+// What the scans of one search share: the budget, the prefixes launchers
+// already name (their labels stay), and how a prefix is labelled.
+class ShapeScan {
+public:
+    // home: prefixes below it are labelled "Wine (~/<path below>)", others
+    // by their whole path. prefixes: whether prefixes are looked for at
+    // all (not in Windows' own folders).
+    ShapeScan(std::string home, bool prefixes);
+    ShapeScan(const ShapeScan&) = delete;
+    ShapeScan& operator=(const ShapeScan&) = delete;
+
+    // A prefix a launcher names (resolved), or a folder each of whose
+    // sub-folders a launcher takes as a prefix: not added again.
+    void knownPrefix(std::string folder) { known_.push_back(std::move(folder)); }
+    void knownPrefixFolder(std::string folder) { knownParents_.push_back(std::move(folder)); }
+
+    // The source that scans a root, in a group of its own (a stalled
+    // folder stalls only its scan).
+    static SourceEntry source(std::shared_ptr<ShapeScan> scan, ShapeRoot root);
+
+    std::string prefixLabel(const std::string& prefix, char separator) const;
+
+    struct Impl;
+
+private:
+    friend struct Impl;
+    std::string home_;
+    bool prefixes_;
+    std::vector<std::string> known_;
+    std::vector<std::string> knownParents_;
+    // Spent by the scans' tasks, which run on several threads.
+    std::atomic<std::size_t> entries_ {0};
+    std::atomic<std::size_t> places_ {0};
+};
+
+}  // namespace hoardwright::savefinder
