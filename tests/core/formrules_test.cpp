@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace hoardwright::forms {
+
+// A rectangle as a failed comparison shows it.
+void PrintTo(const Rect& r, std::ostream* out)
+{
+    *out << r.width << "x" << r.height << " at " << r.left << "," << r.top;
+}
+
 namespace {
 
 struct ErrorTextCase {
