@@ -4,7 +4,9 @@
 # under Wine on an X screen of each size with a window manager, Choose File
 # pressed, and the "Open" window's whole frame (title bar and border the
 # window manager adds included) must lie on the screen, centred on the main
-# window where it fits there. A screenshot of each screen lands in SHOT_DIR.
+# window where it fits there. The Steam Deck's screen is tried once more
+# with no window manager, which moves nothing back onto the screen (openbox
+# does, part of the way). A screenshot of each screen lands in SHOT_DIR.
 #
 # Each size needs its own X server, and a Wine prefix learns its monitor
 # when its wineserver starts: the test keeps a prefix of its own (made once)
@@ -34,11 +36,12 @@ stop_screen() {
 trap 'stop_screen; cleanup' EXIT
 fail() {
     echo "FAIL: $*" >&2
-    [ -z "${size:-}" ] || import -window root "$shots/dialog-$size-failure.png" 2>/dev/null || true
+    [ -z "${screen:-}" ] || import -window root "$shots/dialog-$screen-failure.png" 2>/dev/null || true
     exit 1
 }
 
-# A private X server of the given size with openbox: sets DISPLAY.
+# A private X server of the given size, with openbox unless the second
+# argument is "bare": sets DISPLAY.
 start_screen() {
     rm -f "$work/display"
     exec 3>"$work/display"
@@ -47,7 +50,9 @@ start_screen() {
     exec 3>&-
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
     [ -s "$work/display" ] || fail "Xvfb did not start at $1"
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
+    [ "${2:-}" != bare ] || return 0
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
     for _ in $(seq 100); do
@@ -58,12 +63,16 @@ start_screen() {
 }
 
 # The whole frame of a window once the window manager has settled it (the
-# same place twice in a row): sets fx fy fw fh.
+# same place twice in a row); with none, the window itself: sets fx fy fw fh.
 frame_of() {
     local last="" now extents info x y w h
     for _ in $(seq 50); do
         sleep 0.1
-        extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' || true)
+        if [ "$bare" = bare ]; then
+            extents="0, 0, 0, 0"
+        else
+            extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' || true)
+        fi
         # xwininfo, not xdotool: xdotool adds the frame to a reparented
         # window's place once more.
         info=$(xwininfo -id "$1")
@@ -91,13 +100,16 @@ stop_screen
 echo "prefix made in $((SECONDS - started)) s"
 
 failures=0
-for size in 1280x720 1280x800 1920x1080; do
+for screen in 1280x720 1280x800 1920x1080 1280x800-bare; do
+    size=${screen%-bare}
+    bare=${screen#"$size"}
+    bare=${bare#-}
     sw=${size%x*} sh=${size#*x}
-    start_screen "$size"
+    start_screen "$size" "$bare"
     wine "$program" >"$work/app.log" 2>&1 &
     app=$!
     win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] || fail "no window on the $size screen"
+    [ -n "$win" ] || fail "no window on the $screen screen"
     frame_of "$win"
     mx=$fx my=$fy mw=$fw mh=$fh
     # Choose File, where the stored layout puts it (client 32,96, 75x25).
@@ -106,15 +118,15 @@ for size in 1280x720 1280x800 1920x1080; do
     cy=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
     xdotool mousemove $((cx + 32 + 37)) $((cy + 96 + 12)) click 1
     dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
-    [ -n "$dialog" ] || fail "no open-file dialog on the $size screen"
+    [ -n "$dialog" ] || fail "no open-file dialog on the $screen screen"
     frame_of "$dialog"
     # Its folders listed, for the picture.
     sleep 1
-    import -window root "$shots/dialog-$size.png"
-    echo "$size: main window ${mw}x$mh at $mx,$my; dialog ${fw}x$fh at $fx,$fy" \
+    import -window root "$shots/dialog-$screen.png"
+    echo "$screen: main window ${mw}x$mh at $mx,$my; dialog ${fw}x$fh at $fx,$fy" \
         "(bottom edge $((fy + fh)), right edge $((fx + fw)))"
     if [ "$fx" -lt 0 ] || [ "$fy" -lt 0 ] || [ $((fx + fw)) -gt "$sw" ] || [ $((fy + fh)) -gt "$sh" ]; then
-        echo "FAIL: on the $size screen the dialog reaches past the screen's edge" >&2
+        echo "FAIL: on the $screen screen the dialog reaches past the screen's edge" >&2
         failures=$((failures + 1))
     else
         # Centred on the main window where that fits on the screen; the
@@ -125,17 +137,17 @@ for size in 1280x720 1280x800 1920x1080; do
             [ $((want_y + fh)) -le "$sh" ]; then
             dx=$((fx - want_x)) dy=$((fy - want_y))
             if [ "${dx#-}" -gt 16 ] || [ "${dy#-}" -gt 16 ]; then
-                echo "FAIL: on the $size screen the dialog fits, but is off the main window's centre" \
+                echo "FAIL: on the $screen screen the dialog fits, but is off the main window's centre" \
                     "by $dx,$dy" >&2
                 failures=$((failures + 1))
             fi
         fi
     fi
-    xdotool key --window "$dialog" Escape
+    xdotool key --window "$dialog" Escape 2>/dev/null || true
     sleep 0.5
     kill "$app" 2>/dev/null || true
     stop_screen
 done
-size=""
+screen=""
 [ "$failures" -eq 0 ] || fail "$failures screen(s) failed"
 echo "dialog on screen: every size passed"
