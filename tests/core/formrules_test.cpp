@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace hoardwright::forms {
+
+// A rectangle as a failed comparison shows it.
+void PrintTo(const Rect& r, std::ostream* out)
+{
+    *out << r.width << "x" << r.height << " at " << r.left << "," << r.top;
+}
+
 namespace {
 
 struct ErrorTextCase {
@@ -131,6 +139,124 @@ INSTANTIATE_TEST_SUITE_P(
                       CentreCase {"wider_than_the_screen", {0, 0, 300, 1000}, {400, 200}, {0, 400}},
                       CentreCase {"larger_than_the_screen", {100, 50, 300, 100}, {400, 200}, {100, 50}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Sizes are whole frames: the main window 398x204, Wine's open-file dialog
+// 772x513, as measured under Wine.
+struct DialogCase {
+    const char* name;
+    Rect owner;
+    Size dialog;
+    Rect workArea;
+    Rect placed;
+};
+
+class DialogPlacement : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(DialogPlacement, CentresOnTheOwnerThenKeepsTheDialogWholeInTheWorkArea)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(dialogPlacement(c.owner, c.dialog, c.workArea), c.placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DialogPlacement,
+    ::testing::Values(
+        DialogCase {"steam_deck_centred_on_the_window",
+                    {441, 298, 398, 204},
+                    {772, 513},
+                    {0, 0, 1280, 800},
+                    {254, 143, 772, 513}},
+        DialogCase {"smallest_screen_centred_on_the_window",
+                    {441, 258, 398, 204},
+                    {772, 513},
+                    {0, 0, 1280, 720},
+                    {254, 103, 772, 513}},
+        DialogCase {"full_hd_centred_on_the_window",
+                    {761, 438, 398, 204},
+                    {772, 513},
+                    {0, 0, 1920, 1080},
+                    {574, 283, 772, 513}},
+        DialogCase {"smaller_than_the_owner_inside_it",
+                    {100, 100, 800, 600},
+                    {400, 300},
+                    {0, 0, 1280, 800},
+                    {300, 250, 400, 300}},
+        DialogCase {"odd_overhang_one_more_to_the_left_and_above",
+                    {500, 300, 401, 201},
+                    {600, 400},
+                    {0, 0, 1920, 1080},
+                    {400, 200, 600, 400}},
+        DialogCase {"owner_low_on_the_screen_moves_up_to_the_bottom_edge",
+                    {441, 580, 398, 204},
+                    {772, 513},
+                    {0, 0, 1280, 800},
+                    {254, 287, 772, 513}},
+        DialogCase {"owner_at_the_right_edge_moves_left",
+                    {1000, 298, 398, 204},
+                    {772, 513},
+                    {0, 0, 1280, 800},
+                    {508, 143, 772, 513}},
+        DialogCase {"owner_in_the_top_left_corner_moves_right_and_down",
+                    {0, 0, 398, 204},
+                    {772, 513},
+                    {0, 0, 1280, 800},
+                    {0, 0, 772, 513}},
+        DialogCase {
+            "owner_partly_off_the_screen", {-300, -100, 398, 204}, {772, 513}, {0, 0, 1280, 800}, {0, 0, 772, 513}},
+        DialogCase {"panel_at_the_top_keeps_the_title_bar_below_it",
+                    {441, 40, 398, 204},
+                    {772, 513},
+                    {0, 48, 1280, 752},
+                    {254, 48, 772, 513}},
+        DialogCase {"task_bar_at_the_bottom_keeps_the_buttons_above_it",
+                    {441, 520, 398, 204},
+                    {772, 513},
+                    {0, 0, 1280, 760},
+                    {254, 247, 772, 513}},
+        DialogCase {"taller_than_the_work_area_is_cut_to_it",
+                    {441, 258, 398, 204},
+                    {772, 900},
+                    {0, 0, 1280, 720},
+                    {254, 0, 772, 720}},
+        DialogCase {"larger_than_the_work_area_both_ways",
+                    {441, 258, 398, 204},
+                    {1400, 900},
+                    {0, 30, 1280, 690},
+                    {0, 30, 1280, 690}},
+        DialogCase {"monitor_left_of_the_primary",
+                    {-900, 300, 398, 204},
+                    {772, 513},
+                    {-1280, 0, 1280, 800},
+                    {-1087, 145, 772, 513}},
+        DialogCase {"second_monitor_to_the_right_keeps_it_off_the_first",
+                    {1930, 298, 398, 204},
+                    {772, 513},
+                    {1920, 0, 1280, 800},
+                    {1920, 143, 772, 513}},
+        DialogCase {
+            "no_work_area_centres_on_the_owner", {441, 298, 398, 204}, {772, 513}, {0, 0, 0, 0}, {254, 143, 772, 513}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Wherever the owner stands, on or partly off the smallest and the
+// usual screens, the whole dialog lands inside the work area.
+TEST(DialogPlacement, LiesInsideTheWorkAreaWhereverTheOwnerIs)
+{
+    const Rect workAreas[] = {{0, 0, 1280, 720}, {0, 0, 1280, 800}, {0, 32, 1280, 768}, {0, 0, 1920, 1080}};
+    const Size dialogs[] = {{772, 513}, {400, 300}, {1280, 720}};
+    for (const Rect& work : workAreas)
+        for (const Size& dialog : dialogs)
+            for (int left = work.left - 500; left <= work.left + work.width + 100; left += 37)
+                for (int top = work.top - 300; top <= work.top + work.height + 100; top += 41) {
+                    const Rect placed = dialogPlacement({left, top, 398, 204}, dialog, work);
+                    const bool inside = placed.left >= work.left && placed.top >= work.top
+                                        && placed.left + placed.width <= work.left + work.width
+                                        && placed.top + placed.height <= work.top + work.height;
+                    ASSERT_TRUE(inside) << "owner at " << left << "," << top << ", dialog " << dialog.width << "x"
+                                        << dialog.height << ", work area " << work.width << "x" << work.height
+                                        << " from " << work.left << "," << work.top << ": placed at " << placed.left
+                                        << "," << placed.top << " " << placed.width << "x" << placed.height;
+                }
+}
 
 }  // namespace
 }  // namespace hoardwright::forms

@@ -8,6 +8,7 @@
 #include "win32/forms/boxes.h"
 #include "win32/forms/forms.h"
 #include "win32/resource.h"
+#include "core/forms/formrules.h"
 #include "core/system/environment_windows.h"
 #include "core/version.h"
 #include "core/fixcommand/fixcommand.h"
@@ -795,6 +796,55 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     EXPECT_FALSE(std::filesystem::exists(missing)) << "Fix creates nothing";
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
+}
+
+// Where the system's dialog opens: centred on the form where that fits in
+// the monitor's work area, else moved inside it, whole (Wine on its own
+// opened it at the form's top-left corner, off a small screen's bottom).
+TEST_F(FixTest, TheDialogOpensWholeInTheWorkAreaCentredOnTheFormWhereItFits)
+{
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(form->handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT work = monitor.rcWork;
+    RECT frame {};
+    GetWindowRect(form->handle(), &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const auto rect = [](const RECT& r) {
+        return forms::Rect {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                            static_cast<int>(r.bottom - r.top)};
+    };
+    const struct {
+        const char* name;
+        POINT at;
+    } places[] = {
+        {"centred", {(work.left + work.right - width) / 2, (work.top + work.bottom - height) / 2}},
+        {"bottom_right_corner", {work.right - width, work.bottom - height}},
+        {"top_left_corner", {work.left, work.top}},
+        {"partly_below_the_screen", {work.left + 40, work.bottom - height / 3}},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        SetWindowPos(form->handle(), nullptr, place.at.x, place.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        pump(100);
+        RECT owner {};
+        GetWindowRect(form->handle(), &owner);
+        RECT shown {};
+        Answerer dialogs([&](HWND dialog) {
+            GetWindowRect(dialog, &shown);
+            Answerer::cancel(dialog);
+        });
+        SendMessageW(form->Button3, BM_CLICK, 0, 0);
+        pump(100);
+        ASSERT_EQ(dialogs.seen.size(), 1u);
+        const forms::Rect placed = rect(shown);
+        EXPECT_EQ(placed, forms::dialogPlacement(rect(owner), {placed.width, placed.height}, rect(work)))
+            << "placed at " << placed.left << "," << placed.top << " " << placed.width << "x" << placed.height;
+        EXPECT_TRUE(shown.left >= work.left && shown.top >= work.top && shown.right <= work.right
+                    && shown.bottom <= work.bottom)
+            << "the dialog reaches past the work area";
+    }
 }
 
 // The save folders beside the dialog's list. Wine's dialog takes places

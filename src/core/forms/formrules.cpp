@@ -10,10 +10,42 @@ int scaled(int value, int measured, int designed)
     return static_cast<int>((num >= 0 ? num + designed / 2 : num - designed / 2) / designed);
 }
 
+namespace {
+
+// Where a length starts when centred on a span: half the difference,
+// rounded down, so a longer length reaches out as far on both sides but
+// for the odd pixel, which goes to the right and below.
+int centredStart(int spanStart, int span, int length)
+{
+    const int room = span - length;
+    return spanStart + (room >= 0 ? room / 2 : -((1 - room) / 2));
+}
+
+// A length's start moved the least it takes to lie within the span; a
+// length longer than the span starts with it.
+int keptWithin(int start, int length, int spanStart, int span)
+{
+    return std::max(spanStart, std::min(start, spanStart + span - length));
+}
+
+}  // namespace
+
 Point centredPosition(const Rect& screen, const Size& window)
 {
-    return {screen.left + std::max(0, (screen.width - window.width) / 2),
-            screen.top + std::max(0, (screen.height - window.height) / 2)};
+    return {std::max(screen.left, centredStart(screen.left, screen.width, window.width)),
+            std::max(screen.top, centredStart(screen.top, screen.height, window.height))};
+}
+
+Rect dialogPlacement(const Rect& owner, const Size& dialog, const Rect& workArea)
+{
+    if (workArea.width <= 0 || workArea.height <= 0)
+        return {centredStart(owner.left, owner.width, dialog.width),
+                centredStart(owner.top, owner.height, dialog.height), dialog.width, dialog.height};
+    const int width = std::min(dialog.width, workArea.width);
+    const int height = std::min(dialog.height, workArea.height);
+    return {keptWithin(centredStart(owner.left, owner.width, width), width, workArea.left, workArea.width),
+            keptWithin(centredStart(owner.top, owner.height, height), height, workArea.top, workArea.height), width,
+            height};
 }
 
 std::string_view fileNameOf(std::string_view programPath)

@@ -28,6 +28,7 @@ struct Point {
 struct Size {
     int width = 0;
     int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
 };
 
 struct Rect {
@@ -35,12 +36,22 @@ struct Rect {
     int top = 0;
     int width = 0;
     int height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 // The top-left corner that centres a window of the given size on the
 // screen: half the free room on each side, truncated, and never above or
 // left of the screen's own corner when the window is larger than it.
 Point centredPosition(const Rect& screen, const Size& window);
+
+// Where a dialog of the given size goes over its owner window: centred on
+// the owner (half the difference on each side, the odd pixel to the right
+// and below, as above), then moved the least it takes to lie whole inside
+// the work area of the owner's monitor (the screen less the task bar and
+// panels). A dialog larger than the work area is cut to it, so its buttons
+// stay on screen. A work area with no room leaves the dialog centred on the
+// owner at its own size. Sizes include the window's frame.
+Rect dialogPlacement(const Rect& owner, const Size& dialog, const Rect& workArea);
 
 // Where a program path's file name starts: after the last "/", and on
 // Windows also after the last "\".

@@ -1,5 +1,6 @@
 #include "win32/forms/opendialog.h"
 
+#include "core/forms/formrules.h"
 #include "core/savefinder/engine/search.h"
 #include "win32/forms/text.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace hoardwright::win32 {
@@ -133,6 +135,84 @@ std::pair<std::wstring, std::wstring> splitPath(const std::wstring& path)
     return {path.substr(0, folderEnd), path.substr(slash + 1)};
 }
 
+forms::Rect formsRect(const RECT& r)
+{
+    return {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+            static_cast<int>(r.bottom - r.top)};
+}
+
+// Puts the system's dialog where the form rules say, whichever kind runs:
+// neither takes a position from its caller, and Wine opens both at the
+// owner's top-left corner, which on a 1280x800 screen (a Steam Deck's)
+// takes the dialog's buttons to the screen's bottom edge. A hook on this
+// thread sees the dialog's window when it is first activated: sized by
+// then, not yet drawn.
+class DialogPlacer {
+public:
+    explicit DialogPlacer(HWND owner)
+        : owner_(owner)
+        , previous_(current_)
+    {
+        current_ = this;
+        hook_ = SetWindowsHookExW(WH_CBT, &DialogPlacer::hookProc, nullptr, GetCurrentThreadId());
+    }
+    ~DialogPlacer()
+    {
+        if (hook_)
+            UnhookWindowsHookEx(hook_);
+        current_ = previous_;
+    }
+    DialogPlacer(const DialogPlacer&) = delete;
+    DialogPlacer& operator=(const DialogPlacer&) = delete;
+
+private:
+    static LRESULT CALLBACK hookProc(int code, WPARAM wParam, LPARAM lParam)
+    {
+        DialogPlacer* self = current_;
+        if (code == HCBT_ACTIVATE && self && !self->placed_) {
+            const HWND window = reinterpret_cast<HWND>(wParam);
+            // The dialog is the one window this owner owns while it runs;
+            // a box the dialog itself shows is owned by the dialog.
+            wchar_t className[16] = {};
+            if (window != self->owner_ && GetWindow(window, GW_OWNER) == self->owner_
+                && GetClassNameW(window, className, 16) && std::wstring_view(className) == L"#32770") {
+                self->placed_ = true;
+                place(window, self->owner_);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static void place(HWND dialog, HWND owner)
+    {
+        RECT frame {};
+        if (!GetWindowRect(dialog, &frame))
+            return;
+        MONITORINFO monitor {};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoW(MonitorFromWindow(owner ? owner : dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+            return;
+        RECT ownerFrame = monitor.rcWork;
+        if (owner && !IsIconic(owner))
+            GetWindowRect(owner, &ownerFrame);
+        const forms::Rect size = formsRect(frame);
+        const forms::Rect placed =
+            forms::dialogPlacement(formsRect(ownerFrame), {size.width, size.height}, formsRect(monitor.rcWork));
+        UINT flags = SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE;
+        if (placed.width == size.width && placed.height == size.height)
+            flags |= SWP_NOSIZE;
+        SetWindowPos(dialog, nullptr, placed.left, placed.top, placed.width, placed.height, flags);
+    }
+
+    static thread_local DialogPlacer* current_;
+    HWND owner_;
+    DialogPlacer* previous_;
+    HHOOK hook_ = nullptr;
+    bool placed_ = false;
+};
+
+thread_local DialogPlacer* DialogPlacer::current_ = nullptr;
+
 }  // namespace
 
 std::wstring TOpenDialog::systemFilter(const std::wstring& filter)
@@ -182,6 +262,7 @@ void TOpenDialog::setSaveFolders(const std::vector<savefinder::SaveFolder>& fold
 
 bool TOpenDialog::Execute(HWND owner)
 {
+    const DialogPlacer placer(owner);
     if (const auto accepted = executeItemDialog(owner))
         return *accepted;
     return executeClassic(owner);
