@@ -119,4 +119,6 @@ if [ "$checks" = yes ]; then
     cmake --preset dev >/dev/null
     cmake --build build
     ctest --preset dev -L release
+else
+    echo "release: the release checks were not run (--no-checks); before publishing: ctest --preset dev -L release"
 fi
