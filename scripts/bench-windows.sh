@@ -18,7 +18,7 @@ build() {  # tree toolchain
         rm -rf "$1"
     fi
     cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$2" \
-        -DCMAKE_BUILD_TYPE=MinSizeRel -DHOARDWRIGHT_BUILD_TESTS=OFF -DHOARDWRIGHT_BUILD_BENCH=ON >/dev/null
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF -DHOARDWRIGHT_BUILD_BENCH=ON >/dev/null
     cmake --build "$1" >/dev/null
 }
 build build-windows-bench cmake/mingw-w64-i686.cmake

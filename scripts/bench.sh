@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-20}
 
 scripts/deps.sh bench
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOARDWRIGHT_BUILD_TESTS=OFF \
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DHOARDWRIGHT_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench >/dev/null
 

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Hoardwright needs that are not there yet.
+# Installs the Debian 12 packages Hoardwright needs that are not there yet,
+# with apt-get (and sudo when not root), after saying which. When none is
+# missing it does nothing and needs no apt. `windows`, on a machine that runs
+# 32-bit x86 programs, adds dpkg's i386 architecture for 32-bit Wine.
 # Usage: scripts/deps.sh run|test|bench|windows|resources|release
 set -euo pipefail
 
@@ -47,13 +50,15 @@ else
         "the Windows tests run on a 64-bit build of the same code." >&2
 fi
 
-if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
-    echo "$0 installs Debian's packages, and this system has no apt. Install the equivalents of:" >&2
+# What is missing, asked of dpkg. Nothing else is needed when nothing is
+# missing: no apt, no root, no network.
+if ! command -v dpkg-query >/dev/null; then
+    echo "$0: this system has no dpkg, so Debian's packages cannot be checked here; going on." >&2
+    echo "If the build stops for a missing package, install the equivalents of:" >&2
     echo "  ${wanted[*]}" >&2
-    echo "(docs/building.md says what a build needs on other systems.)" >&2
-    exit 1
+    echo "(docs/building.md names them for Fedora and Arch.)" >&2
+    exit 0
 fi
-
 missing=()
 for pkg in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
@@ -62,12 +67,22 @@ for pkg in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if ! command -v apt-get >/dev/null; then
+    echo "$0: these packages are missing, and this system has no apt-get to install them:" >&2
+    echo "  ${missing[*]}" >&2
+    exit 1
+fi
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null || { echo "Installing ${missing[*]} needs root or sudo." >&2; exit 1; }
     sudo=(sudo)
 fi
-echo "Installing: ${missing[*]}"
+# Said before anything is done to the machine.
+if [ "$i386" = add ]; then
+    echo "Adding the i386 architecture to dpkg for 32-bit Wine (wine32:i386): from now on apt-get update"
+    echo "fetches 32-bit package lists too. To undo: apt remove 'wine32:i386'; dpkg --remove-architecture i386"
+fi
+echo "Installing with apt-get${sudo:+ through sudo}: ${missing[*]}"
 [ "$i386" = add ] && "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

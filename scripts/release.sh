@@ -10,13 +10,19 @@
 # The files come out the same, byte for byte, in any folder, at any time,
 # under any user, umask, time zone or locale: every date in them is the last
 # commit's (SOURCE_DATE_EPOCH), and no build path or link time gets in.
-# Then the release checks run (the CTest label release: the release made
-# twice from two clones must come out the same, and lintian on the package);
+# Then the release checks run (the CTest label release, about 4 minutes on
+# two cores: reproducible_test makes the release twice more from two clones
+# and compares the bytes, deb_test runs lintian on the package);
 # --no-checks leaves them out (the reproducibility test itself uses it).
+# docs/releasing.md says more.
 # Usage: scripts/release.sh [--no-checks]
 set -euo pipefail
 checks=yes
-[ "${1:-}" = "--no-checks" ] && checks=no
+case "${1:-}" in
+"") ;;
+--no-checks) checks=no ;;
+*) echo "usage: $0 [--no-checks]" >&2; exit 2 ;;
+esac
 # Built by the compilers alone, never from a cache's objects.
 unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 cd "$(dirname "$0")/.."
@@ -27,6 +33,10 @@ fail() { echo "release: $*" >&2; exit 1; }
 # Debian's own package builds set 022 for the same reason.
 umask 022
 
+if [ "$checks" = yes ]; then
+    echo "release: after the release, its checks run (ctest -L release: the release twice more, about 4 minutes);" \
+        "scripts/release.sh --no-checks leaves them out"
+fi
 scripts/deps.sh release
 git rev-parse --verify -q HEAD >/dev/null || fail "not a git checkout with a commit"
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
@@ -60,14 +70,15 @@ src=$work/$name
     CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
     LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
     export CXXFLAGS LDFLAGS
-    cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOARDWRIGHT_BUILD_TESTS=OFF >/dev/null
+    cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+        -DHOARDWRIGHT_REPRODUCIBLE=ON -DHOARDWRIGHT_YAML_CPP=static -DHOARDWRIGHT_SQLITE=static >/dev/null
     cmake --build "$src/build"
     cpack --config "$src/build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null
 )
 cp "$work/deb/$deb" "$dist/$deb"
 
 # The Windows program, as scripts/build-windows.sh builds it.
-(cd "$src" && scripts/build-windows.sh)
+(cd "$src" && scripts/build-windows.sh --reproducible)
 exe=$src/build-windows/hoardwright.exe
 
 # The zip: text files with Windows line ends, fixed modes and dates; zip
@@ -108,4 +119,6 @@ if [ "$checks" = yes ]; then
     cmake --preset dev >/dev/null
     cmake --build build
     ctest --preset dev -L release
+else
+    echo "release: the release checks were not run (--no-checks); before publishing: ctest --preset dev -L release"
 fi

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Hoardwright and starts it.
+# Installs what is missing, builds Hoardwright and starts it. Its own build
+# folder, build-run/, without the tests: the `dev` preset's build/ keeps its
+# tests and settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +11,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 scripts/deps.sh run
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOARDWRIGHT_BUILD_TESTS=OFF >/dev/null
-cmake --build build
-exec ./build/hoardwright
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-run
+exec ./build-run/hoardwright

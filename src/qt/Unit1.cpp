@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "core/fixcommand/fixcommand.h"
+#include "core/system/errortext.h"
 #include "core/version.h"
 #include "qt/forms/application.h"
 #include "qt/forms/boxes.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include <cstring>
 #include <string_view>
 
 namespace hoardwright::qt {
@@ -130,8 +130,7 @@ QIcon applicationIcon()
 QString fixFailureMessage(const savegame::PatchResult& result, const QString& path)
 {
     // The reason in the sentence's own language, whatever the locale says.
-    const char* description = result.sysError != 0 ? strerrordesc_np(result.sysError) : nullptr;
-    return text(fixcommand::failureMessage(result, path.toStdString(), description ? description : ""));
+    return text(fixcommand::failureMessage(result, path.toStdString(), system::errorText(result.sysError)));
 }
 
 }  // namespace hoardwright::qt

@@ -3,6 +3,7 @@
 #include "win32/forms/boxes.h"
 #include "core/fixcommand/fixcommand.h"
 #include "core/virtualstore/virtualstore_windows.h"
+#include "core/system/errortext.h"
 #include "resource.h"
 #include "win32/forms/text.h"
 
@@ -123,28 +124,6 @@ void TForm1::showPath(const std::wstring& path)
     Label5Tip.update();
 }
 
-std::wstring systemErrorText(int code)
-{
-    const auto lookUp = [code](DWORD language) {
-        wchar_t* buffer = nullptr;
-        const DWORD n = FormatMessageW(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-            static_cast<DWORD>(code), language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-        std::wstring text = n ? std::wstring(buffer, n) : std::wstring();
-        LocalFree(buffer);
-        return text;
-    };
-    if (code == 0)
-        return {};
-    std::wstring text = lookUp(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-    if (text.empty())
-        text = lookUp(0);
-    while (!text.empty()
-           && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.'))
-        text.pop_back();
-    return text.empty() ? L"Windows error " + std::to_wstring(code) : text;
-}
-
 std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path)
 {
     // Under Program Files a refusal most often means a save the game no
@@ -153,7 +132,7 @@ std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::w
     if (result.error == savegame::PatchError::AccessDenied)
         if (const auto copy = virtualstore::virtualStoreCopyOf(path))
             hint = utf8(virtualstore::refusedHint(*copy));
-    return utf16(fixcommand::failureMessage(result, utf8(path), utf8(systemErrorText(result.sysError)), hint));
+    return utf16(fixcommand::failureMessage(result, utf8(path), system::errorText(result.sysError), hint));
 }
 
 }  // namespace hoardwright::win32

@@ -71,8 +71,4 @@ extern TForm1* Form1;
 // sentence), with Windows' reason in English.
 std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path);
 
-// The system's text for an error code, in English where the system has it,
-// without the closing full stop; empty for no error (0).
-std::wstring systemErrorText(int code);
-
 }  // namespace hoardwright::win32

@@ -22,9 +22,12 @@ deb=$(ls "$out"/hoardwright_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/hoardwright ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/man/man1/hoardwright.1.gz ./usr/share/doc/hoardwright/copyright \
-         ./usr/share/doc/hoardwright/changelog.gz; do
+         ./usr/share/doc/hoardwright/changelog.gz ./usr/share/doc/hoardwright/README.md \
+         ./usr/share/doc/hoardwright/NEWS.md; do
     grep -q " $f$" <<<"$contents" || fail "$f is not in the package"
 done
+# The licence is in copyright, in Debian's form: no second copy.
+grep -q " ./usr/share/doc/hoardwright/LICENSE$" <<<"$contents" && fail "the package carries LICENSE beside copyright"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"

@@ -2,9 +2,13 @@
 # Builds the source tarball as a distribution's package build would: from
 # the unpacked tarball (no .git), with plain cmake and no preset, so
 # warnings are warnings and not errors, with the system's build flags
-# (dpkg-buildflags where there is one), yaml-cpp as a shared library, and no
-# network. Then runs the tests a packager can run without a display, a
-# window manager or Wine: the unit and widget tests (widgets offscreen).
+# (dpkg-buildflags where there is one), yaml-cpp and SQLite as shared
+# libraries, and no network. Then runs the tests a packager can run without
+# a display, a window manager or Wine: the unit and widget tests (widgets
+# offscreen). Then once more with CMake's usual switch for no tests
+# (-DBUILD_TESTING=OFF) and GoogleTest hidden, as on a builder without it.
+# Each staged install holds the program, the licence, README and NEWS, and
+# none of the Debian package's own files.
 # Usage: distro_build_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -46,10 +50,41 @@ for lib in libyaml-cpp libsqlite3; do
         fail "the program does not load the shared $lib it was asked to"
 done
 
+# Our own -ffile-prefix-map belongs to the release (HOARDWRIGHT_REPRODUCIBLE),
+# not to a distribution's build, which brings its own flags.
+grep -qF -- "-ffile-prefix-map=$src=" "$src/obj/build.ninja" && fail "a plain build adds the release's -ffile-prefix-map"
+
 # Staged install, as a package's rules would do it.
-DESTDIR=$work/stage cmake --install "$src/obj" >/dev/null || fail "cmake --install failed"
-[ -x "$work/stage/usr/bin/hoardwright" ] || fail "no /usr/bin/hoardwright in the staged install"
+check_install() {  # BUILD_DIR STAGE
+    DESTDIR=$2 cmake --install "$1" >/dev/null || fail "cmake --install $1 failed"
+    [ -x "$2/usr/bin/hoardwright" ] || fail "no /usr/bin/hoardwright in the staged install of $1"
+    # Built against the system's Qt, the program needs no RUNPATH.
+    readelf -d "$2/usr/bin/hoardwright" | grep -qE 'R(UN)?PATH' && fail "the installed program carries a RUNPATH"
+    local doc=$2/usr/share/doc/hoardwright
+    for f in LICENSE README.md NEWS.md; do
+        cmp -s "$doc/$f" "$src/$f" || fail "the install of $1 has no $f in the doc folder as the source has it"
+    done
+    # Debian's copyright and changelog are the .deb's alone.
+    for f in copyright changelog.gz changelog changelog.Debian.gz; do
+        [ ! -e "$doc/$f" ] || fail "the install of $1 holds the Debian package's $f"
+    done
+}
+check_install "$src/obj" "$work/stage"
 
 ctest --test-dir "$src/obj" -L 'unit|widget' -LE 'fuzz|package|release|windows' --output-on-failure \
     -j "$(nproc)" >"$work/ctest.log" 2>&1 || { cat "$work/ctest.log" >&2; fail "the packager's tests failed"; }
 grep -E "tests passed|tests failed" "$work/ctest.log"
+
+# CMake's usual switch for no tests, with GoogleTest hidden: configures,
+# builds and installs, looking for neither GoogleTest nor Qt Test.
+cmake -S "$src" -B "$src/obj-notests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DHOARDWRIGHT_YAML_CPP=shared -DHOARDWRIGHT_SQLITE=shared -DBUILD_TESTING=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure-notests.log" 2>&1 ||
+    { cat "$work/configure-notests.log" >&2; fail "configuring with -DBUILD_TESTING=OFF and GoogleTest hidden failed"; }
+grep -qE '^(GTest_DIR|GTEST_[A-Z_]*|Qt6Test_DIR)[:=]' "$src/obj-notests/CMakeCache.txt" && fail "a build without tests looked for GoogleTest or Qt Test"
+cmake --build "$src/obj-notests" >"$work/build-notests.log" 2>&1 ||
+    { tail -60 "$work/build-notests.log" >&2; fail "the build without tests failed"; }
+[ -z "$(ctest --test-dir "$src/obj-notests" -N | sed -n 's/^ *Test *#[0-9]*: //p')" ] ||
+    fail "-DBUILD_TESTING=OFF still defines tests"
+check_install "$src/obj-notests" "$work/stage-notests"
+echo "built, installed without tests (-DBUILD_TESTING=OFF, GoogleTest hidden)"

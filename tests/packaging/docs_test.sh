@@ -2,7 +2,12 @@
 # shellcheck disable=SC2016  # backticks and ${...} are the documents' and CMake's text
 # The documents' checkable facts against the code:
 # - every text of the Fix command (src/core/fixcommand) is in the README's
-#   message table and in the manual page;
+#   message table, in the manual page and in the Windows zip's README.txt,
+#   and so is the error box's text for a fault (src/core/forms);
+# - the gold's offset and the lowest Windows version the documents state are
+#   the code's (kGoldOffset, _WIN32_WINNT);
+# - the documents that say the program uses no network are right about what
+#   it links: no network library of Qt's or Windows';
 # - every test named in the documents exists (this build's ctest -N, or the
 #   Windows build's tests in tests/win32/CMakeLists.txt);
 # - the labels HACKING.md lists are the labels the tests carry;
@@ -20,6 +25,7 @@ flat() { tr -s ' \n\r\t' ' ' <"$1"; }
 
 # The texts, as the pieces of the sentences between the path and reason.
 readme=$(flat README.md)
+zip_readme=$(flat packaging/windows/README.txt)
 man_text=$(MANWIDTH=10000 man -l "$manual" 2>/dev/null | col -b | tr -s ' \n\t' ' ')
 [ -n "$man_text" ] || fail "the manual page $manual could not be read"
 pieces=$(cat src/core/fixcommand/fixcommand.cpp src/core/fixcommand/fixcommand.h | grep -v '^#' |
@@ -32,8 +38,60 @@ while IFS= read -r piece; do
     count=$((count + 1))
     grep -qF -- "$piece" <<<"$readme" || fail "README.md does not give the message text \"$piece\""
     grep -qF -- "$piece" <<<"$man_text" || fail "the manual page does not give the message text \"$piece\""
+    grep -qF -- "$piece" <<<"$zip_readme" ||
+        fail "packaging/windows/README.txt does not give the message text \"$piece\""
 done <<<"$pieces"
 echo "message texts: $count pieces checked"
+
+# The error box's text for a fault of the program's own.
+unexpected=$(sed -n 's/.*kUnexpectedError = "\(.*\)";/\1/p' src/core/forms/formrules.h)
+[ -n "$unexpected" ] || fail "no kUnexpectedError read from src/core/forms/formrules.h"
+for doc in README.md packaging/windows/README.txt; do
+    grep -qF -- "$unexpected" <<<"$(flat "$doc")" || fail "$doc does not give the error box's text \"$unexpected\""
+done
+grep -qF -- "$unexpected" <<<"$man_text" || fail "the manual page does not give the error box's text \"$unexpected\""
+
+# The gold's offset, wherever the documents for players name a byte.
+offset=$(sed -n 's/.*kGoldOffset = \([0-9]*\);/\1/p' src/core/savegame/savegame.h)
+[ -n "$offset" ] || fail "no kGoldOffset read from src/core/savegame/savegame.h"
+for doc in README.md packaging/windows/README.txt NEWS.md; do
+    while read -r byte; do
+        [ "$byte" = "$offset" ] || fail "$doc names byte $byte; the gold is at byte $offset"
+    done < <(flat "$doc" | grep -oE '(byte|offset) [0-9]+' | grep -oE '[0-9]+$')
+done
+grep -qF "offset $offset of the save" <<<"$man_text" || fail "the manual page does not name byte offset $offset"
+
+# The lowest Windows version, from the version the Windows program is built for.
+winnt=$(grep -o '_WIN32_WINNT=0x[0-9A-Fa-f]*' src/win32/CMakeLists.txt | head -n 1 | cut -d= -f2)
+case $winnt in
+0x0601) windows=7 ;;
+0x0602) windows=8 ;;
+0x0603) windows=8.1 ;;
+0x0A00 | 0x0a00) windows=10 ;;
+*) windows=""; fail "src/win32/CMakeLists.txt builds for _WIN32_WINNT=$winnt, which this test cannot name" ;;
+esac
+if [ -n "$windows" ]; then
+    for doc in README.md packaging/windows/README.txt; do
+        flat "$doc" | grep -qE "Windows \(?$windows or later" || fail "$doc does not say Windows $windows or later"
+    done
+fi
+echo "the error box's text, the offset ($offset), Windows $windows: checked"
+
+# No network: nothing the programs link can reach one.
+for doc in README.md packaging/windows/README.txt; do
+    grep -qi "uses no network" <<<"$(flat "$doc")" || fail "$doc does not say whether the program uses the network"
+done
+program=$build/hoardwright
+if [ -x "$program" ]; then
+    if readelf -d "$program" | grep -iE 'NEEDED.*(Qt6Network|libcurl|libssl|libgnutls)'; then
+        fail "the documents say no network, and the Linux program links a network library"
+    fi
+else
+    echo "no $program built: its libraries were not checked"
+fi
+if grep -iE '^(ws2_32|wsock32|wininet|winhttp|urlmon|iphlpapi|dnsapi)\.dll' tests/win32/imports.allowed; then
+    fail "the documents say no network, and the Windows program may import a network DLL (tests/win32/imports.allowed)"
+fi
 
 # Test names: the Linux ones as this build has them, the Windows ones as
 # their CMakeLists.txt names them (the exe check per processor).

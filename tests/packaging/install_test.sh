@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR and checks what a desktop needs:
 # the program, a valid desktop entry, icons, valid AppStream data, the manual,
+# the licence, README and NEWS (and not the Debian package's own files),
 # each naming the project's version and app id.
 # Usage: install_test.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
@@ -17,8 +18,14 @@ for f in usr/bin/hoardwright \
          usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$id.svg \
          usr/share/man/man1/hoardwright.1.gz \
-         usr/share/doc/hoardwright/copyright; do
+         usr/share/doc/hoardwright/LICENSE \
+         usr/share/doc/hoardwright/README.md \
+         usr/share/doc/hoardwright/NEWS.md; do
     [ -e "$dest/$f" ] || fail "$f is not installed"
+done
+# Debian's copyright and changelog go into the .deb alone (deb_test).
+for f in usr/share/doc/hoardwright/copyright usr/share/doc/hoardwright/changelog.gz; do
+    [ ! -e "$dest/$f" ] || fail "$f is installed outside the Debian package"
 done
 [ -x "$dest/usr/bin/hoardwright" ] || fail "the program is not executable"
 

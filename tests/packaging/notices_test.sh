@@ -116,7 +116,7 @@ windows() {
     if [ ! -f "$work/CMakeCache.txt" ]; then
         LDFLAGS="-Wl,-Map=$work/hoardwright.map" cmake -S "$src" -B "$work" -G Ninja \
             -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
-            -DHOARDWRIGHT_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+            -DBUILD_TESTING=OFF "${launcher[@]}" >/dev/null
     fi
     cmake --build "$work" >/dev/null
     local map=$work/hoardwright.map exe=$work/hoardwright.exe

@@ -10,6 +10,8 @@
 #include "win32/resource.h"
 #include "core/forms/formrules.h"
 #include "core/system/environment_windows.h"
+#include "core/system/errortext.h"
+#include "core/system/text_windows.h"
 #include "core/version.h"
 #include "core/fixcommand/fixcommand.h"
 #include "core/system/text_windows.h"
@@ -985,7 +987,7 @@ TEST(FormOwnership, AFormThatFailsHalfWayLeavesNothingBehind)
 TEST(Forms, TheFaceAddsWindowsWordsToTheCoresRules)
 {
     const std::wstring path = L"C:\\Users\\J\u00f6rg\\Saves\\DARKOMEN.SAV";
-    const std::wstring reason = systemErrorText(ERROR_ACCESS_DENIED);
+    const std::wstring reason = system::utf16(system::errorText(ERROR_ACCESS_DENIED));
     EXPECT_NE(reason.find(L"denied"), std::wstring::npos) << utf8(reason);
     EXPECT_EQ(fixFailureMessage({savegame::PatchError::AccessDenied, ERROR_ACCESS_DENIED}, path),
               L"You are not allowed to change " + path + L" (" + reason + L"). Nothing was changed.")
@@ -993,7 +995,6 @@ TEST(Forms, TheFaceAddsWindowsWordsToTheCoresRules)
     const std::wstring full = fixFailureMessage({savegame::PatchError::WriteFailed, ERROR_DISK_FULL}, path);
     EXPECT_NE(full.find(L"disk may be full"), std::wstring::npos) << utf8(full);
     EXPECT_EQ(errorBoxText(full), full) << "ends as a sentence";
-    EXPECT_EQ(systemErrorText(0), L"") << "no code, no reason";
     EXPECT_EQ(fixFailureMessage({savegame::PatchError::OpenFailed, 0}, path),
               path + L" could not be opened (unknown error). Nothing was changed.");
 
