@@ -4,6 +4,7 @@
 #include "core/savefinder/places/lister_linux.h"
 #include "core/savefinder/labels.h"
 #include "core/savefinder/engine/search.h"
+#include "core/savefinder/engine/threads.h"
 #include "core/savefinder/saverule.h"
 #include "core/savefinder/systemsearch.h"
 #include "core/savefinder/places/winepaths.h"
@@ -811,6 +812,156 @@ TEST(SaveFinderStalls, ACallThatReturnsAfterTheSearchIsDone)
     EXPECT_TRUE(alwaysDone) << "the search came back from done";
     EXPECT_EQ(shown, std::vector<std::string> {"late/Dark Omen/SAVEGAME = Steam: Dark Omen/SAVEGAME"});
     lister->release();
+}
+
+// A task that keeps working past the stall time is no stalled call: the
+// search is not finished until it ends (a long record on the CPU, or many
+// quick reads one after another), while a call blocked on a stalled share
+// still lets the search finish without it.
+TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
+{
+    struct Case {
+        const char* name;
+        bool onTheCpu;  // else many quick reads, resting between them
+    };
+    for (const Case& c :
+         {Case {"a record parsed on the CPU", true}, Case {"many small records read one after another", false}}) {
+        SCOPED_TRACE(c.name);
+        Home home;
+        home.build({Save("late/Dark Omen/SAVEGAME/DARKOMEN.SAV", 5), Folder("stalls/again"),
+                    Text("records/one.yml", "game: {}\n")});
+        auto lister = std::make_shared<StallingLister>(posixLister(), std::vector<std::string> {home / "stalls"});
+        const std::string late = home / "late";
+        const std::string stalls = home / "stalls/again";
+        const std::string record = home / "records/one.yml";
+        const bool onTheCpu = c.onTheCpu;
+        std::vector<SourceEntry> sources {{"stalled share", [stalls](Discovery& d) { d.lister().resolve(stalls); }},
+                                          {"long records", [late, record, onTheCpu](Discovery& d) {
+                                               // Ten times the stall time.
+                                               const auto until = SteadyClock::now() + std::chrono::seconds(1);
+                                               volatile std::uint64_t sum = 0;
+                                               while (SteadyClock::now() < until) {
+                                                   if (onTheCpu) {
+                                                       for (int i = 0; i < 1000; ++i)
+                                                           sum = sum + static_cast<std::uint64_t>(i);
+                                                   } else {
+                                                       sum = sum + d.lister().readSettings(record).size();
+                                                       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                                   }
+                                               }
+                                               d.addPlace({late, late, "Lutris", {}, true, 0});
+                                           }}};
+        Options options = unhurried();
+        options.stalledAfter = std::chrono::milliseconds(100);
+        Search search(lister, std::move(sources), options);
+        search.start();
+        ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
+        EXPECT_EQ(home.shown(search.snapshot()),
+                  std::vector<std::string> {"late/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME"})
+            << "finished while a task was still working";
+        EXPECT_EQ(lister->held(), 1) << "the stalled share was not left behind";
+        search.stop();
+        lister->release();
+    }
+}
+
+// Once stop() has returned, nothing of the caller's is called again: not
+// the clock, not the lister, not a source, even by a call that was under
+// way and comes back with a save folder.
+TEST(SaveFinderStop, NothingOfTheCallersIsCalledAfterStop)
+{
+    Home home;
+    home.build({Save("gate/DARKOMEN.SAV", 5), Save("other/Dark Omen/DARKOMEN.SAV", 6)});
+    // What the test's clock, lister and sources share: a gate that holds
+    // the listing of one folder, and the calls counted after the stop.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool held = false;
+        bool open = false;
+        std::atomic<bool> stopped {false};
+        std::atomic<int> callsAfterStop {0};
+        void call()
+        {
+            if (stopped)
+                ++callsAfterStop;
+        }
+    };
+    const auto shared = std::make_shared<Shared>();
+    class GateLister : public Lister {
+    public:
+        GateLister(std::shared_ptr<Shared> shared, std::string gate)
+            : shared_(std::move(shared))
+            , gate_(std::move(gate))
+            , real_(posixLister())
+        {}
+        bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+        {
+            shared_->call();
+            if (folder == gate_) {
+                std::unique_lock<std::mutex> lock(shared_->mutex);
+                shared_->held = true;
+                shared_->wake.notify_all();
+                shared_->wake.wait(lock, [&] { return shared_->open; });
+            }
+            return real_->list(folder, id, entries);
+        }
+        std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+        {
+            shared_->call();
+            return real_->facts(folder, name);
+        }
+        std::optional<std::string> resolve(const std::string& path) override
+        {
+            shared_->call();
+            return real_->resolve(path);
+        }
+        std::string readSettings(const std::string& path) override
+        {
+            shared_->call();
+            return real_->readSettings(path);
+        }
+
+    private:
+        std::shared_ptr<Shared> shared_;
+        std::string gate_;
+        std::shared_ptr<Lister> real_;
+    };
+    const std::string gate = home / "gate";
+    const std::string other = home / "other";
+    std::vector<SourceEntry> sources {{"gated share",
+                                       [shared, gate](Discovery& d) {
+                                           shared->call();
+                                           d.addPlace({gate, gate, "Wine", {}, true, 0});
+                                       }},
+                                      {"another", [shared, other](Discovery& d) {
+                                           shared->call();
+                                           d.addPlace({other, other, "Wine", {}, true, 0});
+                                       }}};
+    Options options = unhurried();
+    options.threads = 1;
+    options.stalledAfter = std::chrono::hours(1);
+    options.now = [shared] {
+        shared->call();
+        return SteadyClock::now();
+    };
+    Search search(std::make_shared<GateLister>(shared, gate), std::move(sources), options);
+    search.start();
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        ASSERT_TRUE(shared->wake.wait_for(lock, std::chrono::seconds(60), [&] { return shared->held; }));
+    }
+    search.stop();
+    shared->stopped = true;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->open = true;
+    }
+    shared->wake.notify_all();
+    // The listing under way comes back with a save; the thread then ends.
+    ASSERT_TRUE(threads::waitUntilAllEnded(std::chrono::seconds(60)));
+    EXPECT_EQ(shared->callsAfterStop, 0);
+    EXPECT_TRUE(search.snapshot().finished);
 }
 
 // A real stalled folder: a FUSE mirror that sleeps in every call, holding

@@ -1,11 +1,16 @@
 // The search's scheduler stepped by hand, with no thread: whose turn it
-// is, what is refused, and what a finished task leaves behind.
+// is, what is refused, what a finished task leaves behind, and the walk of
+// each folder that feeds it.
 
 #include "core/savefinder/engine/scheduler.h"
+#include "core/savefinder/engine/walk.h"
+#include "core/savefinder/saverule.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hoardwright::savefinder {
@@ -145,8 +150,7 @@ TEST(Scheduler, PlacesRefused)
         SCOPED_TRACE(c.name);
         Scheduler s(
             [](const std::string& f) {
-                return f == "/" || f == "/proc" || f.rfind("/proc/", 0) == 0 || f.rfind("/sys", 0) == 0
-                       || f == "/dev";
+                return f == "/" || f == "/proc" || f.rfind("/proc/", 0) == 0 || f.rfind("/sys", 0) == 0 || f == "/dev";
             },
             4);
         std::size_t accepted = 0;
@@ -188,6 +192,128 @@ TEST(Scheduler, SourcesGoFirst)
     out.places.push_back(place("/b/1"));
     s.finish(*taken, out);
     EXPECT_EQ(drain(s), (std::vector<std::string> {"/a/1", "/b/1"}));
+}
+
+// A home in memory: folders and their entries, and the files' facts.
+class MemoryLister : public Lister {
+public:
+    std::map<std::string, std::vector<Entry>> folders;
+    std::map<std::string, FileFacts> files;
+
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        const auto it = folders.find(folder);
+        if (it == folders.end())
+            return false;
+        id = {1, static_cast<std::uint64_t>(std::distance(folders.begin(), it)) + 1};
+        entries = it->second;
+        return true;
+    }
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        const auto it = files.find(join(folder, name));
+        if (it == files.end())
+            return std::nullopt;
+        return it->second;
+    }
+    std::optional<std::string> resolve(const std::string& path) override { return path; }
+    std::string readSettings(const std::string&) override { return {}; }
+};
+
+Entry folder(std::string name)
+{
+    return {std::move(name), EntryKind::folder};
+}
+
+Entry file(std::string name)
+{
+    return {std::move(name), EntryKind::file};
+}
+
+// Each folder's walk, stepped with the scheduler as a search thread steps
+// them: which folders are walked, in which order, and which are found to
+// hold saves.
+TEST(Walk, FolderPolicySteppedByHand)
+{
+    const FileFacts save {true, kMinimumSaveBytes, FileTime(std::chrono::seconds(5))};
+    struct Case {
+        const char* name;
+        std::map<std::string, std::vector<Entry>> folders;
+        std::map<std::string, FileFacts> files;
+        Place place;
+        int depth;
+        std::vector<std::string> walked;
+        std::vector<std::string> found;
+    };
+    Place prefix {"/p", "/p", "Wine", {"windows"}, false, 0};
+    const Case cases[] = {
+        {"folders named like the game first; links and a prefix's drive_c never",
+         {{"/p", {folder("a"), folder("Dark Omen"), folder("drive_c"), {"link", EntryKind::other}}},
+          {"/p/a", {folder("b")}},
+          {"/p/a/b", {}},
+          {"/p/Dark Omen", {folder("SAVEGAME")}},
+          {"/p/Dark Omen/SAVEGAME", {file("DARKOMEN.SAV")}},
+          {"/p/drive_c", {file("DARKOMEN.SAV")}},
+          {"/p/link", {file("DARKOMEN.SAV")}}},
+         {{"/p/Dark Omen/SAVEGAME/DARKOMEN.SAV", save},
+          {"/p/drive_c/DARKOMEN.SAV", save},
+          {"/p/link/DARKOMEN.SAV", save}},
+         {"/p", "/p", "Wine", {}, true, 0},
+         7,
+         {"/p", "/p/Dark Omen", "/p/Dark Omen/SAVEGAME", "/p/a", "/p/a/b"},
+         {"/p/Dark Omen/SAVEGAME"}},
+        {"the place's top: its skipped names never entered, its own saves not counted when so asked",
+         {{"/p", {folder("Windows"), folder("x"), file("DARKOMEN.SAV")}},
+          {"/p/Windows", {file("DARKOMEN.SAV")}},
+          {"/p/x", {file("darkomen.001")}}},
+         {{"/p/DARKOMEN.SAV", save}, {"/p/Windows/DARKOMEN.SAV", save}, {"/p/x/darkomen.001", save}},
+         prefix,
+         7,
+         {"/p", "/p/x"},
+         {"/p/x"}},
+        {"nothing below the depth bound",
+         {{"/p", {folder("a")}}, {"/p/a", {folder("b")}}, {"/p/a/b", {file("DARKOMEN.SAV")}}},
+         {{"/p/a/b/DARKOMEN.SAV", save}},
+         {"/p", "/p", "Wine", {}, true, 0},
+         1,
+         {"/p", "/p/a"},
+         {}},
+        {"no save: too short, another name, the game's own program, a folder the dialogs cannot name",
+         {{"/p", {file("DARKOMEN.SAV"), file("save.001"), file("DARKOMEN.EXE"), folder("\xff")}},
+          {"/p/\xff", {file("DARKOMEN.SAV")}}},
+         {{"/p/DARKOMEN.SAV", {true, kMinimumSaveBytes - 1, FileTime(std::chrono::seconds(5))}},
+          {"/p/save.001", save},
+          {"/p/DARKOMEN.EXE", save},
+          {"/p/\xff/DARKOMEN.SAV", save}},
+         {"/p", "/p", "Wine", {}, true, 0},
+         7,
+         {"/p", "/p/\xff"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryLister lister;
+        lister.folders = c.folders;
+        lister.files = c.files;
+        Options options;
+        options.patterns = savePatterns();
+        options.bounds.depth = c.depth;
+        Scheduler s;
+        ASSERT_TRUE(s.addPlace(c.place, s.groupFor("g")));
+        std::vector<std::string> walked;
+        std::vector<std::string> found;
+        while (auto taken = s.take()) {
+            walked.push_back(taken->task.folder);
+            Scheduler::Outcome out;
+            walkFolder(lister, options, taken->task, s.place(taken->task.place), out);
+            EXPECT_TRUE(out.listed);
+            EXPECT_EQ(out.entries, lister.folders.at(taken->task.folder).size());
+            if (const auto change = s.finish(*taken, out); change && change->found)
+                found.push_back(change->found->folder);
+        }
+        EXPECT_EQ(walked, c.walked);
+        EXPECT_EQ(found, c.found);
+    }
 }
 
 }  // namespace

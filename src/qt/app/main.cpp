@@ -1,9 +1,8 @@
+#include "core/system/exitprocess.h"
 #include "core/version.h"
 #include "qt/Unit1.h"
 #include "qt/forms/application.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 
 int main(int argc, char* argv[])
@@ -22,7 +21,7 @@ int main(int argc, char* argv[])
     }
     // The window is gone. A save search thread may still be inside a
     // launcher's record (in yaml-cpp, whose tables are static objects):
-    // the process ends without destroying static objects under it.
-    std::fflush(nullptr);
-    std::quick_exit(0);
+    // the process ends without destroying static objects under it, after
+    // the leak check in a sanitized build.
+    hoardwright::system::exitProcess(0);
 }

@@ -1,3 +1,4 @@
+#include "core/system/exitprocess.h"
 #include "win32/Unit1.h"
 #include "win32/forms/application.h"
 
@@ -25,6 +26,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     }
     // The window is gone. A save search thread may still be inside a call:
     // returning would run the static objects' destructors under it, so the
-    // process ends here, as the Linux program does with quick_exit.
-    ExitProcess(0);
+    // process ends here, as the Linux program does.
+    hoardwright::system::exitProcess(0);
 }

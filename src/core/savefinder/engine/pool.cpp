@@ -1,135 +1,110 @@
 #include "core/savefinder/engine/pool.h"
 
-#include "core/savefinder/labels.h"
-#include "core/savefinder/saverule.h"
+#include "core/savefinder/engine/bounds.h"
+#include "core/savefinder/engine/stalls.h"
+#include "core/savefinder/engine/supervisor.h"
+#include "core/savefinder/engine/walk.h"
 
-#include <algorithm>
 #include <new>
 #include <utility>
 
-namespace hoardwright::savefinder {
-
-void NewestFolders::apply(Scheduler::FoundChange change)
-{
-    const auto it = byId_.find(change.id);
-    if (it != byId_.end()) {
-        order_.erase(Key {it->second.newest, &it->second.folder, change.id});
-        byId_.erase(it);
-    }
-    if (!change.found)
-        return;
-    const auto added = byId_.emplace(change.id, std::move(*change.found)).first;
-    try {
-        order_.insert(Key {added->second.newest, &added->second.folder, change.id});
-    } catch (...) {
-        byId_.erase(added);
-        throw;
-    }
-}
-
-Search::State::State(std::shared_ptr<Lister> l, std::vector<SourceEntry> sources, Options o)
-    : lister(std::move(l))
-    , options(std::move(o))
-    , initialSources(std::move(sources))
-    , scheduler([lister = lister](const std::string& folder) { return lister->offLimits(folder); })
-{}
+namespace hoardwright::savefinder::pool {
 
 namespace {
 
 using State = Search::State;
 
-class RunningSource : public Discovery {
+// The lister as a task sees it: each call that comes back counts as the
+// task's progress, and once the search is stopped no call reaches the
+// caller's lister (a call already under way runs to its end).
+class TaskLister final : public Lister {
 public:
-    RunningSource(State& state, Scheduler::Outcome& outcome)
+    TaskLister(State& state, State::Worker& me)
         : state_(state)
-        , outcome_(outcome)
+        , me_(me)
     {}
-    Lister& lister() override { return *state_.lister; }
-    void addPlace(Place place) override { outcome_.places.push_back(std::move(place)); }
-    void addSource(SourceEntry source) override { outcome_.sources.push_back(std::move(source)); }
-    bool claim(const std::string& key) override
+
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
     {
-        threads::Locked hold(state_.monitor);
-        return state_.scheduler.claim(key);
+        if (state_.stopped)
+            return false;
+        const bool listed = state_.lister->list(folder, id, entries);
+        visited();
+        return listed;
     }
-    bool stopping() const override { return state_.over(); }
+    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
+    {
+        if (state_.stopped)
+            return std::nullopt;
+        auto found = state_.lister->facts(folder, name);
+        visited();
+        return found;
+    }
+    std::optional<std::string> resolve(const std::string& path) override
+    {
+        if (state_.stopped)
+            return std::nullopt;
+        auto resolved = state_.lister->resolve(path);
+        visited();
+        return resolved;
+    }
+    std::string readSettings(const std::string& path) override
+    {
+        if (state_.stopped)
+            return {};
+        std::string text = state_.lister->readSettings(path);
+        visited();
+        return text;
+    }
+    bool offLimits(const std::string& folder) const override { return state_.lister->offLimits(folder); }
+    std::string join(const std::string& folder, std::string_view name) const override
+    {
+        return state_.lister->join(folder, name);
+    }
+    char separator() const override { return state_.lister->separator(); }
+
+    void visited() { me_.visits.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     State& state_;
-    Scheduler::Outcome& outcome_;
+    State::Worker& me_;
 };
 
-void walk(State& state, const Scheduler::Task& task, const Place& place, Scheduler::Outcome& out)
-{
-    std::vector<Entry> entries;
-    if (!state.lister->list(task.folder, out.id, entries))
-        return;
-    out.listed = true;
-    out.entries = entries.size();
-    const bool top = task.depth == 0;
-    for (const Entry& e : entries) {
-        if (e.kind == EntryKind::folder) {
-            if (task.depth >= state.options.bounds.depth)
-                continue;
-            // A prefix inside a game folder is searched as a prefix, never
-            // through its drive_c/windows.
-            if (squeezed(e.name) == "drivec")
-                continue;
-            if (top && std::any_of(place.skipAtTop.begin(), place.skipAtTop.end(), [&](const std::string& s) {
-                    return squeezed(s) == squeezed(e.name);
-                }))
-                continue;
-            Scheduler::Task child;
-            child.folder = state.lister->join(task.folder, e.name);
-            child.place = task.place;
-            child.depth = task.depth + 1;
-            child.tier = looksLikeTheGame(e.name) ? 0 : task.tier == 0 ? 1 : 2;
-            out.children.push_back(std::move(child));
-        } else if (e.kind == EntryKind::file && (!top || place.savesAtTop)
-                   && isSaveName(e.name, state.options.patterns)) {
-            const auto facts = state.lister->facts(task.folder, e.name);
-            if (facts && isSave(e.name, *facts, state.options.patterns)
-                && (!out.newest || facts->modified > *out.newest))
-                out.newest = facts->modified;
-        }
+class RunningSource : public Discovery {
+public:
+    RunningSource(State& state, TaskLister& lister, Scheduler::Outcome& outcome)
+        : state_(state)
+        , lister_(lister)
+        , outcome_(outcome)
+    {}
+    Lister& lister() override { return lister_; }
+    void addPlace(Place place) override
+    {
+        outcome_.places.push_back(std::move(place));
+        lister_.visited();
     }
-    // A folder the dialogs cannot name (its path is not UTF-8) is no save
-    // folder: opening it would land somewhere else.
-    if (out.newest && !isUtf8(task.folder))
-        out.newest.reset();
-}
+    void addSource(SourceEntry source) override
+    {
+        outcome_.sources.push_back(std::move(source));
+        lister_.visited();
+    }
+    bool claim(const std::string& key) override
+    {
+        lister_.visited();
+        threads::Locked hold(state_.monitor);
+        return state_.scheduler.claim(key);
+    }
+    bool stopping() const override
+    {
+        lister_.visited();
+        return state_.over();
+    }
 
-bool stalled(const State& state, const State::Worker& w, SteadyClock::time_point at)
-{
-    return w.busySince && at - *w.busySince >= state.options.stalledAfter;
-}
-
-int active(const State& state, SteadyClock::time_point at)
-{
-    int n = 0;
-    for (const State::Worker& w : state.workers)
-        if (!w.gone && !stalled(state, w, at))
-            ++n;
-    return n;
-}
-
-// Nothing queued that can run, and no call in flight but stalled ones.
-bool nothingLeft(State& state, SteadyClock::time_point at)
-{
-    if (state.scheduler.hasWork())
-        return false;
-    for (const State::Worker& w : state.workers)
-        if (!w.gone && w.busySince && !stalled(state, w, at))
-            return false;
-    return true;
-}
-
-void checkBounds(State& state, SteadyClock::time_point at)
-{
-    if (!state.boundReached
-        && (state.entries >= state.options.bounds.entries || at - state.startedAt >= state.options.bounds.time))
-        state.boundReached = true;
-}
+private:
+    State& state_;
+    TaskLister& lister_;
+    Scheduler::Outcome& outcome_;
+};
 
 // The lock given up for a task's call and taken again however it ends.
 class Unlocked {
@@ -149,9 +124,11 @@ private:
 
 void record(State& state, const Scheduler::FoundChange& change)
 {
-    if (change.found && state.firstSaveAfter < 0)
-        state.firstSaveAfter =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(state.now() - state.startedAt).count();
+    if (change.found && state.firstSaveAfter < 0) {
+        // Not once the search is stopped: the caller's clock is asked no more.
+        if (const auto at = state.now())
+            state.firstSaveAfter = std::chrono::duration_cast<std::chrono::nanoseconds>(*at - state.startedAt).count();
+    }
     threads::Locked hold(state.foundLock);
     state.found.apply(change);
 }
@@ -160,20 +137,22 @@ void record(State& state, const Scheduler::FoundChange& change)
 // by an exception. False when the worker is to leave.
 bool step(State& state, State::Worker& me)
 {
-    // After a stop the caller's clock is not asked again.
     if (state.over())
         return false;
+    // Nothing once the search is stopped: the caller's clock is asked no more.
     const auto at = state.now();
-    checkBounds(state, at);
+    if (!at)
+        return false;
+    checkBounds(state, *at);
     if (state.over())
         return false;
     // A thread that came back from a long stall leaves when enough others
     // have taken over.
-    if (active(state, at) > state.options.threads)
+    if (stalls::active(state, *at) > state.options.threads)
         return false;
     auto taken = state.scheduler.take();
     if (!taken) {
-        if (nothingLeft(state, at)) {
+        if (stalls::nothingLeft(state, *at)) {
             // Done, but for stalled calls: their threads carry on with
             // whatever they bring back, under the supervisor.
             state.finished = true;
@@ -183,18 +162,21 @@ bool step(State& state, State::Worker& me)
         state.monitor.waitFor(std::chrono::milliseconds(200));
         return true;
     }
-    me.busySince = at;
+    stalls::begin(me, *at);
     Scheduler::Outcome out;
     bool failed = false;
     {
         const Place* place = taken->task.source ? nullptr : &state.scheduler.place(taken->task.place);
         Unlocked open(state.monitor);
+        TaskLister lister(state, me);
         try {
-            if (taken->task.source) {
-                RunningSource discovery(state, out);
+            // No source of the caller's is started once the search is stopped.
+            if (state.stopped) {
+            } else if (taken->task.source) {
+                RunningSource discovery(state, lister, out);
                 taken->task.source(discovery);
             } else {
-                walk(state, taken->task, *place, out);
+                walkFolder(lister, state.options, taken->task, *place, out);
             }
         } catch (...) {
             // The task ends here (a record that would not parse, memory
@@ -203,6 +185,12 @@ bool step(State& state, State::Worker& me)
         }
     }
     me.busySince.reset();
+    if (state.stopped) {
+        // What a call brings back after a stop is dropped.
+        state.scheduler.abandon(*taken);
+        state.monitor.notifyAll();
+        return false;
+    }
     if (failed) {
         ++state.failures;
         state.scheduler.abandon(*taken);
@@ -227,7 +215,9 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
     State& state = *shared;
     if (state.options.background)
         threads::enterBackground();
+    threads::CpuClock cpu = threads::CpuClock::ofThisThread();
     threads::Locked hold(state.monitor);
+    me->cpu = std::move(cpu);
     for (;;) {
         try {
             if (!step(state, *me))
@@ -240,11 +230,13 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
         }
     }
     me->gone = true;
+    me->cpu = threads::CpuClock();
     --state.running;
     state.monitor.notifyAll();
 }
 
-// With the lock held.
+}  // namespace
+
 void spawn(const std::shared_ptr<State>& state)
 {
     state->workers.emplace_back();
@@ -262,36 +254,6 @@ void spawn(const std::shared_ptr<State>& state)
     }
 }
 
-// Keeps enough workers: one stuck in a call is replaced, up to a limit.
-// It stays while anything can still add work: a queued task, or a call in
-// flight (a stalled one may come back with folders after the search was
-// declared done).
-void supervise(const std::shared_ptr<State>& shared)
-{
-    State& state = *shared;
-    threads::Locked hold(state.monitor);
-    while (!state.over()) {
-        try {
-            const auto at = state.now();
-            checkBounds(state, at);
-            const bool work = state.scheduler.hasWork();
-            if (state.finished && !work && state.scheduler.inFlight() == 0)
-                break;
-            if ((work || !state.finished) && active(state, at) < state.options.threads
-                && state.running < state.options.maxThreads)
-                spawn(shared);
-        } catch (...) {
-            ++state.failures;
-        }
-        state.monitor.waitFor(std::chrono::milliseconds(100));
-    }
-    state.monitor.notifyAll();
-}
-
-}  // namespace
-
-namespace pool {
-
 void start(const std::shared_ptr<State>& state)
 {
     for (int i = 0; i < state->options.threads; ++i)
@@ -299,12 +261,10 @@ void start(const std::shared_ptr<State>& state)
     // Without the supervisor a stalled place keeps its thread; the others
     // still run.
     try {
-        threads::startDetached([state] { supervise(state); });
+        supervisor::start(state);
     } catch (...) {
         ++state->failures;
     }
 }
 
-}  // namespace pool
-
-}  // namespace hoardwright::savefinder
+}  // namespace hoardwright::savefinder::pool

@@ -2,6 +2,7 @@
 
 #include "core/savefinder/labels.h"
 #include "core/savefinder/engine/pool.h"
+#include "core/savefinder/engine/state.h"
 
 #include <algorithm>
 #include <map>
@@ -34,9 +35,13 @@ void Search::start()
     threads::Locked hold(state->monitor);
     if (state->started)
         return;
+    // Stopped before it started: no thread, and no look at the clock.
+    const auto at = state->now();
+    if (!at)
+        return;
     state->started = true;
     state->startedFlag = true;
-    state->startedAt = state->now();
+    state->startedAt = *at;
     // Out of memory this early, the search finds nothing; the window goes on.
     try {
         for (SourceEntry& source : state->initialSources)
@@ -60,9 +65,13 @@ bool Search::started() const
 
 void Search::stop()
 {
-    // Without the lock: a search thread may hold it, preempted. The threads
-    // look at the flag at least every 200 ms.
-    state_->stopped = true;
+    // Without the lock: a search thread may hold it, preempted. Idle
+    // threads are woken at once; a task under way sees the flag at its next
+    // call into the lister (refused from now on) or look at
+    // Discovery::stopping(), and a call already inside the caller's lister
+    // or source runs to its end. Returns once no look at the caller's clock
+    // is under way.
+    state_->stop();
     state_->monitor.notifyAll();
 }
 

@@ -65,8 +65,10 @@ public:
     // One entry's facts, without following a link. Nothing when it is gone.
     virtual std::optional<FileFacts> facts(const std::string& folder, const std::string& name) = 0;
 
-    // A named place as it really is: absolute, links resolved, and only
-    // when it is a folder (~/.steam/steam is usually a link).
+    // A named place as an absolute path, and only when it is a folder. The
+    // Linux lister resolves its links too (~/.steam/steam is usually one);
+    // the Windows lister makes it absolute only (GetFullPathNameW), so two
+    // names of one folder are told apart later by FolderId.
     virtual std::optional<std::string> resolve(const std::string& path) = 0;
 
     // A launcher's own settings file, whole; empty when it is missing, not
@@ -136,7 +138,7 @@ public:
 // priority and the dialog never waits for it.
 struct Bounds {
     std::chrono::milliseconds time {60'000};
-    std::size_t entries = 750'000;  // folder entries and settings files
+    std::size_t entries = 750'000;  // entries of the folders walked (a source's reads are not counted)
     int depth = 7;                  // folder levels below a place
 };
 
@@ -145,7 +147,10 @@ struct Options {
     Bounds bounds;
     std::function<SteadyClock::time_point()> now = [] { return SteadyClock::now(); };
     // Threads that search at once; more are started only to replace ones
-    // stuck in a call for longer than stalledAfter.
+    // stuck in a call: a task that has made no progress for stalledAfter
+    // (used no CPU time, got back from no call into the search), as one
+    // blocked on a stalled share. A task that keeps working is never
+    // stalled, and the search is not finished while one runs.
     int threads = 3;
     int maxThreads = 12;
     std::chrono::milliseconds stalledAfter {1500};
@@ -165,7 +170,7 @@ struct Snapshot {
     std::size_t foldersFound = 0;     // save folders found in all
     std::size_t failures = 0;         // tasks that ended in an error (a bad record, no memory), skipped
     std::size_t entriesRead = 0;
-    bool finished = false;                                // nothing left to read, or only stalled folders
+    bool finished = false;                                // nothing left to read, or only stalled calls
     bool boundReached = false;                            // stopped by time or entries
     std::optional<SteadyClock::duration> firstSaveAfter;  // since start
 };
@@ -183,15 +188,18 @@ inline constexpr std::size_t kSidebarPlaces = 8;
 // ends, which may be after the Search is gone (a thread stuck in a call on
 // a stalled share finishes that call first). So a source, the clock and
 // the lister must own everything they use: captures by value or by
-// shared_ptr, never a reference to the caller's objects. After stop() (or
-// destruction) no thread starts another task or asks the clock again; a
-// call already under way (one listing, one source) runs to its end and its
-// result is dropped. A task that throws (bad_alloc included) ends alone:
-// it is counted in Snapshot::failures and the search goes on.
+// shared_ptr, never a reference to the caller's objects. Once stop() (or
+// destruction) has returned, the clock is never asked again and no thread
+// starts another task, source or walk; a task under way gets no answer
+// from the lister from then on, and a call already inside the caller's
+// lister or source runs to its end, its result dropped. A task that throws
+// (bad_alloc included) ends alone: it is counted in Snapshot::failures and
+// the search goes on.
 //
 // The program must not destroy at exit what a running call may still use
 // (static objects of the libraries that read the launchers' records): the
-// faces end the process with std::quick_exit once the window is gone.
+// faces end the process with system::exitProcess once the window is gone.
+// Tests wait for the search's threads to end (threads.h) before theirs.
 class Search {
 public:
     Search(std::shared_ptr<Lister> lister, std::vector<SourceEntry> sources, Options options);

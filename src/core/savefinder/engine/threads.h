@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The few threading parts the search needs, one implementation file per
 // system: the Windows program is built without a POSIX threads runtime,
@@ -46,7 +48,40 @@ private:
 };
 
 // Starts a thread that is never joined. False when none could be started.
+// The body and what it holds are destroyed on that thread before it counts
+// as ended (see waitUntilAllEnded).
 bool startDetached(std::function<void()> body);
+
+// Waits until every thread startDetached started has ended, or the
+// timeout; true when none is left. For test mains and benchmarks, which
+// end as the program does only once the search is gone.
+bool waitUntilAllEnded(std::chrono::milliseconds timeout);
+
+// The CPU time a thread has used, read from any thread of the process
+// while that thread lives: a thread blocked in a call (a stalled share)
+// uses none, one that parses a record or walks a folder uses some.
+class CpuClock {
+public:
+    CpuClock() = default;
+    ~CpuClock();
+    CpuClock(CpuClock&& other) noexcept;
+    CpuClock& operator=(CpuClock&& other) noexcept;
+    CpuClock(const CpuClock&) = delete;
+    CpuClock& operator=(const CpuClock&) = delete;
+
+    // The calling thread's clock; one that reads nothing where the system
+    // cannot tell.
+    static CpuClock ofThisThread();
+    std::optional<std::chrono::nanoseconds> read() const;
+
+private:
+    // A clockid_t on Linux, a thread handle on Windows.
+    std::intptr_t clock_ = 0;
+    bool valid_ = false;
+};
+
+// Lets another thread run (a short wait in a loop).
+void yieldNow();
 
 // The calling thread at the lowest CPU and I/O priority the system offers
 // without privileges, so that nothing else on the machine feels it.

@@ -1,10 +1,12 @@
 #include "core/savefinder/engine/threads.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -50,21 +52,104 @@ void Monitor::notifyAll()
     impl_->condition.notify_all();
 }
 
+namespace {
+
+// The threads started and not yet ended. Never destroyed: a thread may
+// still end while the process exits.
+struct Alive {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+
+Alive& alive()
+{
+    static Alive* const all = new Alive;
+    return *all;
+}
+
+void ended()
+{
+    Alive& a = alive();
+    std::lock_guard<std::mutex> hold(a.mutex);
+    --a.count;
+    a.ended.notify_all();
+}
+
+}  // namespace
+
 bool startDetached(std::function<void()> body)
 {
+    Alive& a = alive();
+    {
+        std::lock_guard<std::mutex> hold(a.mutex);
+        ++a.count;
+    }
     try {
         // A body that throws would end the program: the search's own
         // bodies catch everything, this is the last net.
-        std::thread([body = std::move(body)]() noexcept {
-            try {
-                body();
-            } catch (...) {
+        std::thread([owned = std::move(body)]() mutable noexcept {
+            {
+                std::function<void()> run = std::move(owned);
+                try {
+                    run();
+                } catch (...) {}
             }
+            ended();
         }).detach();
         return true;
     } catch (const std::system_error&) {
+        ended();
         return false;  // no thread to be had: the search does without
     }
+}
+
+bool waitUntilAllEnded(std::chrono::milliseconds timeout)
+{
+    Alive& a = alive();
+    std::unique_lock<std::mutex> hold(a.mutex);
+    return a.ended.wait_for(hold, timeout, [&] { return a.count == 0; });
+}
+
+CpuClock::~CpuClock() = default;
+
+CpuClock::CpuClock(CpuClock&& other) noexcept
+    : clock_(other.clock_)
+    , valid_(other.valid_)
+{
+    other.valid_ = false;
+}
+
+CpuClock& CpuClock::operator=(CpuClock&& other) noexcept
+{
+    clock_ = other.clock_;
+    valid_ = other.valid_;
+    other.valid_ = false;
+    return *this;
+}
+
+CpuClock CpuClock::ofThisThread()
+{
+    CpuClock out;
+    clockid_t id {};
+    if (::pthread_getcpuclockid(::pthread_self(), &id) == 0) {
+        out.clock_ = static_cast<std::intptr_t>(id);
+        out.valid_ = true;
+    }
+    return out;
+}
+
+std::optional<std::chrono::nanoseconds> CpuClock::read() const
+{
+    struct timespec ts {};
+    if (!valid_ || ::clock_gettime(static_cast<clockid_t>(clock_), &ts) != 0)
+        return std::nullopt;
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+void yieldNow()
+{
+    std::this_thread::yield();
 }
 
 void enterBackground()

@@ -41,6 +41,27 @@ void Monitor::notifyAll()
 
 namespace {
 
+// The threads started and not yet ended (plain system objects: nothing to
+// destroy at exit while a thread may still end).
+SRWLOCK aliveLock = SRWLOCK_INIT;
+CONDITION_VARIABLE aliveEnded = CONDITION_VARIABLE_INIT;
+int aliveCount = 0;
+
+void started()
+{
+    AcquireSRWLockExclusive(&aliveLock);
+    ++aliveCount;
+    ReleaseSRWLockExclusive(&aliveLock);
+}
+
+void ended()
+{
+    AcquireSRWLockExclusive(&aliveLock);
+    --aliveCount;
+    ReleaseSRWLockExclusive(&aliveLock);
+    WakeAllConditionVariable(&aliveEnded);
+}
+
 DWORD WINAPI runBody(LPVOID parameter)
 {
     auto* body = static_cast<std::function<void()>*>(parameter);
@@ -48,9 +69,9 @@ DWORD WINAPI runBody(LPVOID parameter)
     // catch everything, this is the last net.
     try {
         (*body)();
-    } catch (...) {
-    }
+    } catch (...) {}
     delete body;
+    ended();
     return 0;
 }
 
@@ -59,13 +80,84 @@ DWORD WINAPI runBody(LPVOID parameter)
 bool startDetached(std::function<void()> body)
 {
     auto* owned = new std::function<void()>(std::move(body));
+    started();
     const HANDLE thread = CreateThread(nullptr, 0, runBody, owned, 0, nullptr);
     if (!thread) {
         delete owned;
+        ended();
         return false;
     }
     CloseHandle(thread);  // detached: nobody waits for it
     return true;
+}
+
+bool waitUntilAllEnded(std::chrono::milliseconds timeout)
+{
+    const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+    AcquireSRWLockExclusive(&aliveLock);
+    while (aliveCount > 0) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= until)
+            break;
+        SleepConditionVariableSRW(&aliveEnded, &aliveLock, static_cast<DWORD>(until - now), 0);
+    }
+    const bool none = aliveCount == 0;
+    ReleaseSRWLockExclusive(&aliveLock);
+    return none;
+}
+
+CpuClock::~CpuClock()
+{
+    if (valid_)
+        CloseHandle(reinterpret_cast<HANDLE>(clock_));
+}
+
+CpuClock::CpuClock(CpuClock&& other) noexcept
+    : clock_(other.clock_)
+    , valid_(other.valid_)
+{
+    other.valid_ = false;
+}
+
+CpuClock& CpuClock::operator=(CpuClock&& other) noexcept
+{
+    if (this != &other) {
+        if (valid_)
+            CloseHandle(reinterpret_cast<HANDLE>(clock_));
+        clock_ = other.clock_;
+        valid_ = other.valid_;
+        other.valid_ = false;
+    }
+    return *this;
+}
+
+CpuClock CpuClock::ofThisThread()
+{
+    CpuClock out;
+    // GetCurrentThread() is a pseudo-handle that means "the caller": a
+    // real one is needed to be read from another thread.
+    if (const HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentThreadId())) {
+        out.clock_ = reinterpret_cast<std::intptr_t>(thread);
+        out.valid_ = true;
+    }
+    return out;
+}
+
+std::optional<std::chrono::nanoseconds> CpuClock::read() const
+{
+    FILETIME created {}, exited {}, kernel {}, user {};
+    if (!valid_ || !GetThreadTimes(reinterpret_cast<HANDLE>(clock_), &created, &exited, &kernel, &user))
+        return std::nullopt;
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    // 100-nanosecond ticks.
+    return std::chrono::nanoseconds(static_cast<std::int64_t>((ticks(kernel) + ticks(user)) * 100));
+}
+
+void yieldNow()
+{
+    SwitchToThread();
 }
 
 void enterBackground()

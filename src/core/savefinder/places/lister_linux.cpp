@@ -21,6 +21,27 @@ FileTime timeOf(const struct timespec& ts)
                                                                    + std::chrono::nanoseconds(ts.tv_nsec)));
 }
 
+// A descriptor closed however its scope ends (a push_back that throws
+// included).
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
 class PosixLister : public Lister {
 public:
     // The listing is read with getdents64 straight into one buffer per
@@ -29,18 +50,16 @@ public:
     {
         // O_NOFOLLOW: a link is never entered. O_NONBLOCK: a FIFO by a
         // folder's name cannot hold the open.
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
+        const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (!fd)
             return false;
         struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            ::close(fd);
+        if (::fstat(fd.get(), &st) != 0)
             return false;
-        }
         id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
         thread_local std::vector<char> buffer(32 * 1024);
         for (;;) {
-            const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+            const ssize_t got = ::getdents64(fd.get(), buffer.data(), buffer.size());
             if (got <= 0)
                 break;
             for (ssize_t at = 0; at < got;) {
@@ -53,7 +72,7 @@ public:
                 if (type == DT_UNKNOWN) {
                     // Some file systems do not say; ask without following a link.
                     struct stat es {};
-                    if (::fstatat(fd, name, &es, AT_SYMLINK_NOFOLLOW) == 0)
+                    if (::fstatat(fd.get(), name, &es, AT_SYMLINK_NOFOLLOW) == 0)
                         type = S_ISDIR(es.st_mode) ? DT_DIR : S_ISREG(es.st_mode) ? DT_REG : DT_LNK;
                 }
                 entries.push_back({name, type == DT_DIR   ? EntryKind::folder
@@ -61,7 +80,6 @@ public:
                                                           : EntryKind::other});
             }
         }
-        ::close(fd);
         return true;
     }
 

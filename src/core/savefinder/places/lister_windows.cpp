@@ -18,20 +18,63 @@ FileTime fileTime(const FILETIME& time)
     return FileTime(std::chrono::duration_cast<FileTime::duration>(since1970));
 }
 
+// A file handle closed however its scope ends (a push_back or a resize
+// that throws included).
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle)
+        : handle_(handle)
+    {}
+    ~FileHandle()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+// A find handle, closed the same way.
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE handle)
+        : handle_(handle)
+    {}
+    ~FindHandle()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
 class WindowsLister final : public Lister {
 public:
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
     {
         const std::wstring path = utf16(folder);
         // The folder itself, not what a link at its place leads to.
-        const HANDLE handle =
-            CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
-            return false;
         BY_HANDLE_FILE_INFORMATION info {};
-        const BOOL known = GetFileInformationByHandle(handle, &info);
-        CloseHandle(handle);
+        BOOL known = FALSE;
+        {
+            const FileHandle handle(CreateFileW(
+                path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            if (!handle)
+                return false;
+            known = GetFileInformationByHandle(handle.get(), &info);
+        }
         if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             return false;
@@ -41,9 +84,9 @@ public:
         const std::wstring pattern = path + (path.ends_with(L'\\') ? L"*" : L"\\*");
         // Many entries a call: a big folder on a network share is read in
         // few round trips.
-        const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                             FIND_FIRST_EX_LARGE_FETCH);
-        if (find == INVALID_HANDLE_VALUE)
+        const FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                               FIND_FIRST_EX_LARGE_FETCH));
+        if (!find)
             return GetLastError() == ERROR_FILE_NOT_FOUND;
         do {
             const std::wstring name = data.cFileName;
@@ -60,8 +103,7 @@ public:
             if (converted.empty())
                 continue;
             entries.push_back({std::move(converted), kind});
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
+        } while (FindNextFileW(find.get(), &data));
         return true;
     }
 
@@ -94,24 +136,23 @@ public:
 
     std::string readSettings(const std::string& path) override
     {
-        const HANDLE file = CreateFileW(utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        const FileHandle file(CreateFileW(utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
             return {};
         std::string text;
         LARGE_INTEGER size {};
-        if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0
+        if (GetFileType(file.get()) == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size) && size.QuadPart > 0
             && static_cast<std::uint64_t>(size.QuadPart) <= kSettingsBytes) {
             text.resize(static_cast<std::size_t>(size.QuadPart));
             DWORD done = 0;
             std::size_t at = 0;
             while (at < text.size()
-                   && ReadFile(file, text.data() + at, static_cast<DWORD>(text.size() - at), &done, nullptr)
+                   && ReadFile(file.get(), text.data() + at, static_cast<DWORD>(text.size() - at), &done, nullptr)
                    && done > 0)
                 at += done;
             text.resize(at);
         }
-        CloseHandle(file);
         return text;
     }
 

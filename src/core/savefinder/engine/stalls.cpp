@@ -1,0 +1,55 @@
+#include "core/savefinder/engine/stalls.h"
+
+namespace hoardwright::savefinder::stalls {
+
+using State = Search::State;
+
+void begin(State::Worker& worker, SteadyClock::time_point at)
+{
+    worker.busySince = at;
+    worker.progressAt = at;
+    worker.cpuSeen = worker.cpu.read();
+    worker.visitsSeen = worker.visits.load(std::memory_order_relaxed);
+}
+
+void notice(State& state, SteadyClock::time_point at)
+{
+    for (State::Worker& w : state.workers) {
+        if (w.gone || !w.busySince)
+            continue;
+        const std::uint64_t visits = w.visits.load(std::memory_order_relaxed);
+        const auto cpu = w.cpu.read();
+        if (visits != w.visitsSeen || (cpu && w.cpuSeen && *cpu > *w.cpuSeen))
+            w.progressAt = at;
+        w.visitsSeen = visits;
+        if (cpu)
+            w.cpuSeen = cpu;
+    }
+}
+
+bool stalled(const State& state, const State::Worker& w, SteadyClock::time_point at)
+{
+    return w.busySince && at - w.progressAt >= state.options.stalledAfter;
+}
+
+int active(const State& state, SteadyClock::time_point at)
+{
+    int n = 0;
+    for (const State::Worker& w : state.workers)
+        if (!w.gone && !stalled(state, w, at))
+            ++n;
+    return n;
+}
+
+bool nothingLeft(State& state, SteadyClock::time_point at)
+{
+    if (state.scheduler.hasWork())
+        return false;
+    notice(state, at);
+    for (const State::Worker& w : state.workers)
+        if (!w.gone && w.busySince && !stalled(state, w, at))
+            return false;
+    return true;
+}
+
+}  // namespace hoardwright::savefinder::stalls

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/savefinder/engine/state.h"
+
+// Which tasks are stalled: a worker whose task has made no progress for
+// Options::stalledAfter is stuck in a call (a network share whose server
+// is down), and the search neither waits for it nor counts it among its
+// threads. A task makes progress while its thread uses CPU time (a thread
+// blocked in a call uses none; one parsing a large record or walking a
+// folder does) or gets back from a call into the search (the lister's,
+// a place or source added, a look at the stop). All under the monitor.
+namespace hoardwright::savefinder::stalls {
+
+// A task begins on this worker: its progress counts from now.
+void begin(Search::State::Worker& worker, SteadyClock::time_point at);
+// Looks at every busy worker: one that used CPU time or made a call since
+// it was last looked at is making progress at `at`.
+void notice(Search::State& state, SteadyClock::time_point at);
+bool stalled(const Search::State& state, const Search::State::Worker& worker, SteadyClock::time_point at);
+// Worker threads alive and not stalled.
+int active(const Search::State& state, SteadyClock::time_point at);
+// Nothing queued that can run, and no task under way but stalled ones
+// (looked at afresh first).
+bool nothingLeft(Search::State& state, SteadyClock::time_point at);
+
+}  // namespace hoardwright::savefinder::stalls

@@ -1,0 +1,48 @@
+#include "core/savefinder/engine/supervisor.h"
+
+#include "core/savefinder/engine/bounds.h"
+#include "core/savefinder/engine/pool.h"
+#include "core/savefinder/engine/stalls.h"
+
+namespace hoardwright::savefinder::supervisor {
+
+namespace {
+
+using State = Search::State;
+
+// It stays while anything can still add work: a queued task, or a call in
+// flight (a stalled one may come back with folders after the search was
+// declared done).
+void supervise(const std::shared_ptr<State>& shared)
+{
+    State& state = *shared;
+    threads::Locked hold(state.monitor);
+    while (!state.over()) {
+        try {
+            const auto at = state.now();
+            if (!at)
+                break;
+            checkBounds(state, *at);
+            stalls::notice(state, *at);
+            const bool work = state.scheduler.hasWork();
+            if (state.finished && !work && state.scheduler.inFlight() == 0)
+                break;
+            if ((work || !state.finished) && stalls::active(state, *at) < state.options.threads
+                && state.running < state.options.maxThreads)
+                pool::spawn(shared);
+        } catch (...) {
+            ++state.failures;
+        }
+        state.monitor.waitFor(std::chrono::milliseconds(100));
+    }
+    state.monitor.notifyAll();
+}
+
+}  // namespace
+
+bool start(const std::shared_ptr<State>& state)
+{
+    return threads::startDetached([state] { supervise(state); });
+}
+
+}  // namespace hoardwright::savefinder::supervisor
