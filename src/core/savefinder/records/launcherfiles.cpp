@@ -384,11 +384,51 @@ nlohmann::json parseJson(std::string_view json, const RecordBudget& budget)
     }
 }
 
+// Whether a YAML text opens more flow collections ("[", "{") at once than
+// any launcher writes, outside quotes and comments. yaml-cpp's scanner
+// keeps a few hundred bytes for each open one before its parser refuses
+// the nesting anyway: a megabyte of "[" cost 150 MB and two seconds. A
+// bracket inside a plain value may miscount by one, far from the limit.
+bool nestsFlowsPast(std::string_view yml, int limit)
+{
+    int depth = 0;
+    char quote = 0;
+    bool comment = false;
+    for (std::size_t i = 0; i < yml.size(); ++i) {
+        const char c = yml[i];
+        if (comment) {
+            comment = c != '\n';
+        } else if (quote == '"') {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quote = 0;
+        } else if (quote == '\'') {
+            if (c == '\'')
+                quote = 0;  // '' inside single quotes reads as closing and opening again
+        } else if (c == '#' && (i == 0 || yml[i - 1] == ' ' || yml[i - 1] == '\t' || yml[i - 1] == '\n')) {
+            comment = true;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // The first document of a YAML text, built within the budget: what was
 // built when the nodes ran out is kept. Nothing when it does not parse (a
-// file the launcher itself could not read names nothing).
+// file the launcher itself could not read names nothing), nor when its
+// flow collections nest past what yaml-cpp's parser takes (it refuses
+// such a file whole, after its scanner has paid for every level).
 YamlPtr parseYaml(std::string_view yml, RecordBudget& budget)
 {
+    if (nestsFlowsPast(yml, 256))
+        return nullptr;
     std::istringstream in {std::string(yml)};
     YamlBuilder builder(budget);
     try {
