@@ -654,7 +654,7 @@ TEST_F(VirtualizedFixTest, WithoutACopyTheSaveIsWrittenWithVirtualizationOff)
     const auto seen = fix();
     EXPECT_EQ(token.calls, (std::vector<std::wstring> {L"off", L"on"}));
     EXPECT_TRUE(token.isOn);
-    EXPECT_EQ(readFile(original), patched(patternBytes(4096), 0xE8, 0x03));
+    EXPECT_EQ(readFile(original), withGold(patternBytes(4096), 1000));
     EXPECT_FALSE(std::filesystem::exists(copy)) << "no copy is made";
     EXPECT_EQ(windowText(form->Label5), original.wstring());
     ASSERT_EQ(seen.size(), 1u);
