@@ -1,5 +1,7 @@
 #include "core/savefinder/places/lister_linux.h"
 
+#include "core/system/descriptor_linux.h"
+
 #include "core/savefinder/records/launcherfiles.h"
 #include "core/savefinder/places/winepaths.h"
 
@@ -21,26 +23,7 @@ FileTime timeOf(const struct timespec& ts)
                                                                    + std::chrono::nanoseconds(ts.tv_nsec)));
 }
 
-// A descriptor closed however its scope ends (a push_back that throws
-// included).
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
+using system::Descriptor;
 
 class PosixLister : public Lister {
 public:

@@ -1,5 +1,7 @@
 #include "core/savefinder/records/launcherfiles.h"
 
+#include "core/system/descriptor_linux.h"
+
 #include "core/savefinder/engine/search.h"
 
 #include <nlohmann/json.hpp>
@@ -29,34 +31,7 @@ namespace hoardwright::savefinder {
 
 namespace {
 
-// A descriptor, closed when its owner goes (an exception included).
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : fd_(fd)
-    {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1))
-    {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
+using system::Descriptor;
 
 bool isRegular(const struct stat& st)
 {

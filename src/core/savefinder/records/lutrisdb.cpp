@@ -1,5 +1,7 @@
 #include "core/savefinder/records/lutrisdb.h"
 
+#include "core/system/descriptor_linux.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -50,23 +52,7 @@ bool kernelFiles(std::string_view real, int fd)
     return ::fstatfs(fd, &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : fd_(fd)
-    {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using system::Descriptor;
 
 // Opens the database for reading only once it is known to be a plain file
 // within the bound, as the settings files are: an O_PATH descriptor looks
