@@ -1,5 +1,7 @@
 #include "core/savefinder/records/records.h"
 
+#include "core/system/ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <utility>
@@ -17,12 +19,7 @@ bool isSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-bool equalsCaseBlind(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using system::equalsCaseBlind;
 
 // A path with quotes and spaces around it and separators after it taken off.
 std::string_view trimmedPath(std::string_view path)

@@ -1,5 +1,7 @@
 #include "core/savefinder/records/steamvdf.h"
 
+#include "core/system/ascii.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -17,12 +19,7 @@ bool allDigits(std::string_view s)
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool equalsCaseBlind(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+using system::equalsCaseBlind;
 
 }  // namespace
 
