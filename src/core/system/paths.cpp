@@ -26,4 +26,14 @@ std::string joinPath(std::string_view folder, std::string_view name)
     return joined(folder, name);
 }
 
+std::string joinLinuxPath(std::string_view folder, std::string_view name)
+{
+    while (!folder.empty() && folder.back() == '/')
+        folder.remove_suffix(1);
+    std::string out(folder);
+    out += '/';
+    out += name;
+    return out;
+}
+
 }  // namespace hoardwright::system

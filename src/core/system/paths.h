@@ -11,4 +11,9 @@ namespace hoardwright::system {
 std::wstring joinPath(std::wstring_view folder, std::wstring_view name);
 std::string joinPath(std::string_view folder, std::string_view name);
 
+// The same on Linux's paths, for the Linux home's places in both programs:
+// one "/" between them however many the folder ends in ("/" and an empty
+// folder give "/name").
+std::string joinLinuxPath(std::string_view folder, std::string_view name);
+
 }  // namespace hoardwright::system

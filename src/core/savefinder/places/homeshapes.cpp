@@ -1,5 +1,7 @@
 #include "core/savefinder/places/homeshapes.h"
 
+#include "core/system/paths.h"
+
 #include "core/savefinder/places/placeshapes.h"
 #include "core/savefinder/places/userdirs.h"
 
@@ -10,14 +12,7 @@ namespace hoardwright::savefinder {
 
 namespace {
 
-std::string join(const std::string& dir, std::string_view name)
-{
-    std::string out = dir;
-    if (out.empty() || out.back() != '/')
-        out += '/';
-    out += name;
-    return out;
-}
+using system::joinLinuxPath;
 
 bool isAbsolute(const std::string& path)
 {
@@ -42,8 +37,8 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
     std::string home = env.home;
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
-    const std::string dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : join(home, ".local/share");
-    const std::string configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : join(home, ".config");
+    const std::string dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : joinLinuxPath(home, ".local/share");
+    const std::string configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : joinLinuxPath(home, ".config");
     const std::string winePrefix = env.winePrefix;
     return {{"shapes", [=](Discovery& d) {
                  Lister& lister = d.lister();
@@ -53,21 +48,22 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
                  auto scan = std::make_shared<ShapeScan>(*realHome, true);
                  // What the launchers' places already take as prefixes keeps
                  // their names.
-                 for (const std::string& prefix : {join(home, ".wine"), winePrefix})
+                 for (const std::string& prefix : {joinLinuxPath(home, ".wine"), winePrefix})
                      if (isAbsolute(prefix))
                          if (const auto real = lister.resolve(prefix))
                              scan->knownPrefix(*real);
                  for (const std::string& folder :
-                      {join(home, "Games"), join(home, ".cxoffice"), join(dataHome, "wineprefixes"),
-                       join(home, ".PlayOnLinux/wineprefix"), join(dataHome, "bottles/bottles")})
+                      {joinLinuxPath(home, "Games"), joinLinuxPath(home, ".cxoffice"),
+                       joinLinuxPath(dataHome, "wineprefixes"), joinLinuxPath(home, ".PlayOnLinux/wineprefix"),
+                       joinLinuxPath(dataHome, "bottles/bottles")})
                      if (const auto real = lister.resolve(folder))
                          scan->knownPrefixFolder(*real);
 
                  d.addSource(ShapeScan::source(scan, {home, "Home", 1, true, false}));
                  d.addSource(ShapeScan::source(scan, {dataHome, "", 1, true, false}));
-                 d.addSource(ShapeScan::source(scan, {join(home, "Games"), "Games", 1, true, false}));
+                 d.addSource(ShapeScan::source(scan, {joinLinuxPath(home, "Games"), "Games", 1, true, false}));
                  for (const UserFolder& f :
-                      parseUserDirs(lister.readSettings(join(configHome, "user-dirs.dirs")), home)) {
+                      parseUserDirs(lister.readSettings(joinLinuxPath(configHome, "user-dirs.dirs")), home)) {
                      if (isGameKeepingFolder(f.key))
                          d.addSource(
                              ShapeScan::source(scan, {f.folder, baseName(f.folder), kUserFolderLevels, false, true}));
@@ -75,7 +71,8 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
                          d.addSource(ShapeScan::source(scan, {f.folder, baseName(f.folder), 1, true, false}));
                  }
                  for (const char* name : {"Desktop", "Downloads", "Documents"})
-                     d.addSource(ShapeScan::source(scan, {join(home, name), name, kUserFolderLevels, false, true}));
+                     d.addSource(
+                         ShapeScan::source(scan, {joinLinuxPath(home, name), name, kUserFolderLevels, false, true}));
              }}};
 }
 

@@ -1,5 +1,7 @@
 #include "core/savefinder/places/linuxhome.h"
 
+#include "core/system/paths.h"
+
 #include "core/savefinder/places/homeshapes.h"
 #include "core/savefinder/records/records.h"
 #include "core/savefinder/records/steamvdf.h"
@@ -17,14 +19,7 @@ namespace hoardwright::savefinder {
 
 namespace {
 
-std::string join(const std::string& dir, std::string_view name)
-{
-    std::string out = dir;
-    if (out.empty() || out.back() != '/')
-        out += '/';
-    out += name;
-    return out;
-}
+using system::joinLinuxPath;
 
 std::string baseName(const std::string& path)
 {
@@ -59,7 +54,7 @@ struct Home {
         if (path == "~")
             return home;
         if (path.rfind("~/", 0) == 0)
-            return join(home, path.substr(2));
+            return joinLinuxPath(home, path.substr(2));
         return path;
     }
 };
@@ -86,7 +81,7 @@ void addPrefix(Discovery& d, const std::string& path, const std::string& launche
     const auto prefix = d.lister().resolve(path);
     if (!prefix || !d.claim(std::to_string(rank) + ':' + *prefix))
         return;
-    const std::string driveC = join(*prefix, "drive_c");
+    const std::string driveC = joinLinuxPath(*prefix, "drive_c");
     d.addPlace({driveC, driveC, launcher, {"windows"}, false, rank});
 }
 
@@ -100,13 +95,13 @@ void addPrefixesIn(Discovery& d, const std::string& dir, const std::string& laun
     for (const std::string& name : childFolders(d.lister(), *folder)) {
         if (d.stopping())
             return;
-        const std::string prefix = join(*folder, name);
+        const std::string prefix = joinLinuxPath(*folder, name);
         addPrefix(d, prefix, launcher + " (" + name + ")", rank);
         if (!nested)
             continue;
         for (const std::string& inner : childFolders(d.lister(), prefix)) {
             if (inner != "drive_c" && inner != "dosdevices")
-                addPrefix(d, join(prefix, inner), launcher + " (" + inner + ")", rank);
+                addPrefix(d, joinLinuxPath(prefix, inner), launcher + " (" + inner + ")", rank);
         }
     }
 }
@@ -152,17 +147,17 @@ void addSteamLibrary(Discovery& d, const std::string& path)
                      const auto library = d.lister().resolve(path);
                      if (!library || !d.claim("steam library:" + *library))
                          return;
-                     const std::string steamapps = join(*library, "steamapps");
-                     addGamesFolder(d, join(steamapps, "common"), "Steam", steam);
+                     const std::string steamapps = joinLinuxPath(*library, "steamapps");
+                     addGamesFolder(d, joinLinuxPath(steamapps, "common"), "Steam", steam);
                      // A compatdata folder linked to another library's is
                      // read once, through its real path.
-                     const auto compatdata = d.lister().resolve(join(steamapps, "compatdata"));
+                     const auto compatdata = d.lister().resolve(joinLinuxPath(steamapps, "compatdata"));
                      if (!compatdata)
                          return;
                      for (const std::string& id : childFolders(d.lister(), *compatdata)) {
                          if (d.stopping())
                              return;
-                         addPrefix(d, join(join(*compatdata, id), "pfx"), "Steam (Proton)", steam);
+                         addPrefix(d, joinLinuxPath(joinLinuxPath(*compatdata, id), "pfx"), "Steam (Proton)", steam);
                      }
                  }});
 }
@@ -219,11 +214,11 @@ void addSteamShortcuts(Discovery& d, const std::string& root)
 {
     if (!d.claim("steam shortcuts:" + root))
         return;
-    const std::string userdata = join(root, "userdata");
+    const std::string userdata = joinLinuxPath(root, "userdata");
     for (const std::string& user : childFolders(d.lister(), userdata)) {
         if (d.stopping())
             return;
-        addRecords(d, Home {}, readRecords(d, join(userdata, user + "/config/shortcuts.vdf"), steamShortcuts),
+        addRecords(d, Home {}, readRecords(d, joinLinuxPath(userdata, user + "/config/shortcuts.vdf"), steamShortcuts),
                    "Steam (shortcut)", steam);
     }
 }
@@ -234,7 +229,8 @@ void steamInstall(Discovery& d, const std::string& install)
     if (!root)
         return;
     addSteamLibrary(d, *root);
-    for (const std::string& path : readRecords(d, join(*root, "steamapps/libraryfolders.vdf"), steamLibraryPaths))
+    for (const std::string& path :
+         readRecords(d, joinLinuxPath(*root, "steamapps/libraryfolders.vdf"), steamLibraryPaths))
         addSteamLibrary(d, path);
     addSteamShortcuts(d, *root);
 }
@@ -250,13 +246,13 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
     while (h.home.size() > 1 && h.home.back() == '/')
         h.home.pop_back();
     h.winePrefix = env.winePrefix;
-    h.dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : join(h.home, ".local/share");
-    h.configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : join(h.home, ".config");
+    h.dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : joinLinuxPath(h.home, ".local/share");
+    h.configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : joinLinuxPath(h.home, ".config");
     const std::string& home = h.home;
     std::vector<SourceEntry> sources;
 
     sources.push_back({"wine", [h](Discovery& d) {
-                           const auto dotWine = d.lister().resolve(join(h.home, ".wine"));
+                           const auto dotWine = d.lister().resolve(joinLinuxPath(h.home, ".wine"));
                            if (isAbsolute(h.winePrefix)) {
                                const auto prefix = d.lister().resolve(h.winePrefix);
                                if (prefix)
@@ -268,27 +264,30 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                        }});
     // winetricks keeps a prefix per game here when WINEPREFIX is not set.
     sources.push_back({"winetricks", [h](Discovery& d) {
-                           addPrefixesIn(d, join(h.dataHome, "wineprefixes"), "Wine", winetricks, false);
+                           addPrefixesIn(d, joinLinuxPath(h.dataHome, "wineprefixes"), "Wine", winetricks, false);
                        }});
 
     // Steam: native, Debian's, Flatpak and Snap. ~/.steam/steam and
     // ~/.steam/root are usually links to one of the others: each library
     // is taken once, by its real path.
-    const std::string flatpakSteam = join(home, ".var/app/com.valvesoftware.Steam");
-    const std::string snapSteam = join(home, "snap/steam/common");
+    const std::string flatpakSteam = joinLinuxPath(home, ".var/app/com.valvesoftware.Steam");
+    const std::string snapSteam = joinLinuxPath(home, "snap/steam/common");
     for (const std::string& install :
-         {join(home, ".local/share/Steam"), join(h.dataHome, "Steam"), join(home, ".steam/steam"),
-          join(home, ".steam/root"), join(home, ".steam/debian-installation"), join(flatpakSteam, ".local/share/Steam"),
-          join(flatpakSteam, "data/Steam"), join(snapSteam, ".local/share/Steam"), join(snapSteam, ".steam/steam")}) {
+         {joinLinuxPath(home, ".local/share/Steam"), joinLinuxPath(h.dataHome, "Steam"),
+          joinLinuxPath(home, ".steam/steam"), joinLinuxPath(home, ".steam/root"),
+          joinLinuxPath(home, ".steam/debian-installation"), joinLinuxPath(flatpakSteam, ".local/share/Steam"),
+          joinLinuxPath(flatpakSteam, "data/Steam"), joinLinuxPath(snapSteam, ".local/share/Steam"),
+          joinLinuxPath(snapSteam, ".steam/steam")}) {
         sources.push_back({"steam", [install](Discovery& d) { steamInstall(d, install); }});
     }
 
     sources.push_back(
         {"lutris", [h](Discovery& d) {
 #ifdef HOARDWRIGHT_LAUNCHER_PARSERS
-             const std::string flatpak = join(h.home, ".var/app/net.lutris.Lutris");
-             for (const std::string& dir : {join(h.configHome, "lutris/games"), join(h.dataHome, "lutris/games"),
-                                            join(flatpak, "config/lutris/games"), join(flatpak, "data/lutris/games")}) {
+             const std::string flatpak = joinLinuxPath(h.home, ".var/app/net.lutris.Lutris");
+             for (const std::string& dir :
+                  {joinLinuxPath(h.configHome, "lutris/games"), joinLinuxPath(h.dataHome, "lutris/games"),
+                   joinLinuxPath(flatpak, "config/lutris/games"), joinLinuxPath(flatpak, "data/lutris/games")}) {
                  // A game file is a few kilobytes; a large one, or more
                  // of them than any player has, costs a parse each.
                  readRecordFolder(d, dir, ".yml", kLutrisGameFileBytes, [h](Discovery& d, const std::string& file) {
@@ -296,21 +295,22 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                  });
              }
 #endif
-             addPrefixesIn(d, join(h.home, "Games"), "Lutris", lutris, false);
+             addPrefixesIn(d, joinLinuxPath(h.home, "Games"), "Lutris", lutris, false);
          }});
 
     sources.push_back(
         {"heroic", [h](Discovery& d) {
-             const std::string games = join(h.home, "Games/Heroic");
-             addPrefixesIn(d, join(games, "Prefixes"), "Heroic", heroic, true);
+             const std::string games = joinLinuxPath(h.home, "Games/Heroic");
+             addPrefixesIn(d, joinLinuxPath(games, "Prefixes"), "Heroic", heroic, true);
              // Heroic installs GOG games here, and such a game
              // saves beside itself.
              addGamesFolder(d, games, "Heroic", heroic, {"Prefixes"});
 #ifdef HOARDWRIGHT_LAUNCHER_PARSERS
              for (const std::string& dir :
-                  {join(h.configHome, "heroic"), join(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
+                  {joinLinuxPath(h.configHome, "heroic"),
+                   joinLinuxPath(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
                  const auto settings =
-                     readRecords(d, join(dir, "config.json"), [](std::string_view text, RecordBudget& budget) {
+                     readRecords(d, joinLinuxPath(dir, "config.json"), [](std::string_view text, RecordBudget& budget) {
                          return std::array {jsonStrings(text, "winePrefix", budget),
                                             jsonStrings(text, "defaultWinePrefix", budget),
                                             jsonStrings(text, "defaultInstallPath", budget)};
@@ -323,10 +323,10 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                      addGamesFolder(d, h.expand(folder), "Heroic", heroic, {"Prefixes"});
                  // A game installed at a path of the player's choosing.
                  for (const std::string& folder :
-                      readRecords(d, join(dir, "gog_store/installed.json"), jsonKey("install_path")))
+                      readRecords(d, joinLinuxPath(dir, "gog_store/installed.json"), jsonKey("install_path")))
                      addGame(d, h.expand(folder), "Heroic", heroic);
                  // Each game's own settings, read as Lutris' game files are.
-                 readRecordFolder(d, join(dir, "GamesConfig"), ".json", kSettingsBytes,
+                 readRecordFolder(d, joinLinuxPath(dir, "GamesConfig"), ".json", kSettingsBytes,
                                   [h](Discovery& d, const std::string& file) {
                                       Records prefixes;
                                       for (std::string& prefix : readRecords(d, file, jsonKey("winePrefix")))
@@ -338,24 +338,25 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
          }});
 
     sources.push_back({"bottles", [h](Discovery& d) {
-                           addPrefixesIn(d, join(h.dataHome, "bottles/bottles"), "Bottles", bottles, false);
-                           addPrefixesIn(d, join(h.home, ".var/app/com.usebottles.bottles/data/bottles/bottles"),
+                           addPrefixesIn(d, joinLinuxPath(h.dataHome, "bottles/bottles"), "Bottles", bottles, false);
+                           addPrefixesIn(d,
+                                         joinLinuxPath(h.home, ".var/app/com.usebottles.bottles/data/bottles/bottles"),
                                          "Bottles", bottles, false);
                        }});
-    sources.push_back({"playonlinux", [h](Discovery& d) {
-                           addPrefixesIn(d, join(h.home, ".PlayOnLinux/wineprefix"), "PlayOnLinux", playOnLinux, false);
-                           addPrefixesIn(d,
-                                         join(h.home, ".var/app/com.playonlinux.PlayOnLinux4/.PlayOnLinux/wineprefix"),
-                                         "PlayOnLinux", playOnLinux, false);
-                       }});
+    sources.push_back(
+        {"playonlinux", [h](Discovery& d) {
+             addPrefixesIn(d, joinLinuxPath(h.home, ".PlayOnLinux/wineprefix"), "PlayOnLinux", playOnLinux, false);
+             addPrefixesIn(d, joinLinuxPath(h.home, ".var/app/com.playonlinux.PlayOnLinux4/.PlayOnLinux/wineprefix"),
+                           "PlayOnLinux", playOnLinux, false);
+         }});
     sources.push_back({"crossover", [h](Discovery& d) {
-                           addPrefixesIn(d, join(h.home, ".cxoffice"), "CrossOver", crossOver, false);
+                           addPrefixesIn(d, joinLinuxPath(h.home, ".cxoffice"), "CrossOver", crossOver, false);
                        }});
     // A game unpacked by hand, outside any prefix (GOG's offline installers).
     // Heroic's own folder there is Heroic's.
     sources.push_back({"games", [h](Discovery& d) {
-                           addGamesFolder(d, join(h.home, "Games"), "Games", unpacked, {"Heroic"});
-                           addGamesFolder(d, join(h.home, "GOG Games"), "GOG Games", unpacked);
+                           addGamesFolder(d, joinLinuxPath(h.home, "Games"), "Games", unpacked, {"Heroic"});
+                           addGamesFolder(d, joinLinuxPath(h.home, "GOG Games"), "GOG Games", unpacked);
                        }});
 
 #ifdef HOARDWRIGHT_LAUNCHER_PARSERS
@@ -365,32 +366,36 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
     sources.push_back(
         {"heroic records", [h](Discovery& d) {
              for (const std::string& dir :
-                  {join(h.configHome, "heroic"), join(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
-                 addRecords(d, h, readRecords(d, join(dir, "sideload_apps/library.json"), heroicSideloadGames),
+                  {joinLinuxPath(h.configHome, "heroic"),
+                   joinLinuxPath(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
+                 addRecords(d, h, readRecords(d, joinLinuxPath(dir, "sideload_apps/library.json"), heroicSideloadGames),
                             "Heroic", heroic);
-                 addRecords(d, h,
-                            readRecords(d, join(dir, "legendaryConfig/legendary/installed.json"), legendaryInstalled),
-                            "Heroic (Epic)", heroic);
-                 addRecords(d, h, readRecords(d, join(dir, "nile_config/nile/installed.json"), nileInstalled),
+                 addRecords(
+                     d, h,
+                     readRecords(d, joinLinuxPath(dir, "legendaryConfig/legendary/installed.json"), legendaryInstalled),
+                     "Heroic (Epic)", heroic);
+                 addRecords(d, h, readRecords(d, joinLinuxPath(dir, "nile_config/nile/installed.json"), nileInstalled),
                             "Heroic (Amazon)", heroic);
              }
-             addRecords(d, h, readRecords(d, join(h.configHome, "legendary/installed.json"), legendaryInstalled),
+             addRecords(d, h,
+                        readRecords(d, joinLinuxPath(h.configHome, "legendary/installed.json"), legendaryInstalled),
                         "Legendary", heroic);
          }});
     sources.push_back(
         {"lutris records", [h](Discovery& d) {
-             for (const std::string& db :
-                  {join(h.dataHome, "lutris/pga.db"), join(h.home, ".var/app/net.lutris.Lutris/data/lutris/pga.db")}) {
+             for (const std::string& db : {joinLinuxPath(h.dataHome, "lutris/pga.db"),
+                                           joinLinuxPath(h.home, ".var/app/net.lutris.Lutris/data/lutris/pga.db")}) {
                  addRecords(d, h, guardedRecord(d, [&db](RecordBudget& budget) { return lutrisDatabase(db, budget); }),
                             "Lutris", lutris);
              }
          }});
     sources.push_back(
         {"bottles records", [h](Discovery& d) {
-             for (const std::string& base :
-                  {join(h.dataHome, "bottles"), join(h.home, ".var/app/com.usebottles.bottles/data/bottles")}) {
-                 std::string folder = join(base, "bottles");
-                 const std::string custom = h.expand(readRecords(d, join(base, "data.yml"), bottlesCustomPath));
+             for (const std::string& base : {joinLinuxPath(h.dataHome, "bottles"),
+                                             joinLinuxPath(h.home, ".var/app/com.usebottles.bottles/data/bottles")}) {
+                 std::string folder = joinLinuxPath(base, "bottles");
+                 const std::string custom =
+                     h.expand(readRecords(d, joinLinuxPath(base, "data.yml"), bottlesCustomPath));
                  // Bottles itself ignores a folder lent through the document
                  // portal, whose calls may stall.
                  if (isAbsolute(custom)
@@ -399,13 +404,16 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                      d.addSource({"bottles " + custom,
                                   [custom](Discovery& d) { addPrefixesIn(d, custom, "Bottles", bottles, false); }});
                  }
-                 for (const std::string& bottle : readRecords(d, join(base, "library.yml"), bottlesLibraryBottles))
-                     addNamedPrefix(d, h, isAbsolute(bottle) ? bottle : join(folder, bottle), "Bottles", bottles);
+                 for (const std::string& bottle :
+                      readRecords(d, joinLinuxPath(base, "library.yml"), bottlesLibraryBottles))
+                     addNamedPrefix(d, h, isAbsolute(bottle) ? bottle : joinLinuxPath(folder, bottle), "Bottles",
+                                    bottles);
              }
          }});
 #endif
     sources.push_back({"wine flatpak", [h](Discovery& d) {
-                           addPrefix(d, join(h.home, ".var/app/org.winehq.Wine/data/wine"), "Wine (Flatpak)", wine);
+                           addPrefix(d, joinLinuxPath(h.home, ".var/app/org.winehq.Wine/data/wine"), "Wine (Flatpak)",
+                                     wine);
                        }});
     // Prefixes and game folders no launcher names, known by their shape.
     for (SourceEntry& source : homeShapeSources(env))

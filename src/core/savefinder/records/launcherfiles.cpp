@@ -1,5 +1,7 @@
 #include "core/savefinder/records/launcherfiles.h"
 
+#include "core/system/paths.h"
+
 #include "core/system/descriptor_linux.h"
 
 #include "core/savefinder/engine/search.h"
@@ -448,13 +450,6 @@ bool isAbsolute(std::string_view path)
     return !path.empty() && path.front() == '/';
 }
 
-std::string joined(std::string folder, std::string_view name)
-{
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    return folder + '/' + std::string(name);
-}
-
 }  // namespace
 
 std::string readSettingsFile(const std::string& path)
@@ -508,7 +503,7 @@ void readRecordFolderTurn(Discovery& d, const std::shared_ptr<RecordFolder>& fol
             return;
         }
         const std::string& name = folder->names[folder->next++];
-        const std::string path = joined(folder->dir, name);
+        const std::string path = system::joinLinuxPath(folder->dir, name);
         const auto facts = d.lister().facts(folder->dir, name);
         if (!facts || !facts->regular || facts->size > folder->fileBytes)
             continue;
@@ -583,7 +578,7 @@ Records lutrisGameFile(std::string_view yml, RecordBudget& budget)
     if (isAbsolute(exe))
         budget.add(out, Record::program, exe);
     else if (!exe.empty() && isAbsolute(prefix))
-        budget.add(out, Record::program, joined(prefix, exe));
+        budget.add(out, Record::program, system::joinLinuxPath(prefix, exe));
     const std::string workingDir = scalarAt(*game, "working_dir", budget);
     if (isAbsolute(workingDir))
         budget.add(out, Record::game, workingDir);
@@ -632,7 +627,8 @@ Records legendaryInstalled(std::string_view json, RecordBudget& budget)
             continue;
         budget.add(out, Record::game, *folder);
         if (const std::string* program = stringAt(game, "executable"))
-            budget.add(out, Record::program, isAbsolute(*program) ? *program : joined(*folder, *program));
+            budget.add(out, Record::program,
+                       isAbsolute(*program) ? *program : system::joinLinuxPath(*folder, *program));
     }
     return out;
 }
