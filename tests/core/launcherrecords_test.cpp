@@ -2,7 +2,10 @@
 // shaped as the launcher writes them (tests/core/data/launchers), and each
 // hostile record as a small file that must cost the search a bounded amount.
 
-#include "core/savefinder/records/launcherfiles.h"
+#include "core/savefinder/records/jsonrecords.h"
+#include "core/savefinder/records/recordfolder.h"
+#include "core/savefinder/records/settingsfile.h"
+#include "core/savefinder/records/yamlrecords.h"
 #include "core/savefinder/places/lister_linux.h"
 #include "core/savefinder/places/linuxhome.h"
 #include "core/savefinder/records/records.h"

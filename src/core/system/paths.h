@@ -16,4 +16,11 @@ std::string joinPath(std::string_view folder, std::string_view name);
 // folder give "/name").
 std::string joinLinuxPath(std::string_view folder, std::string_view name);
 
+// Whether a Linux path starts at the root ("/games"), as every place a
+// launcher's record names must.
+inline bool isAbsoluteLinuxPath(std::string_view path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
 }  // namespace hoardwright::system

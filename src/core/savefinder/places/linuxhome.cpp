@@ -7,7 +7,9 @@
 #include "core/savefinder/records/steamvdf.h"
 #ifdef HOARDWRIGHT_LAUNCHER_PARSERS
 #include "core/savefinder/places/lister_linux.h"
-#include "core/savefinder/records/launcherfiles.h"
+#include "core/savefinder/records/jsonrecords.h"
+#include "core/savefinder/records/recordfolder.h"
+#include "core/savefinder/records/yamlrecords.h"
 #include "core/savefinder/records/lutrisdb.h"
 #endif
 

@@ -2,7 +2,7 @@
 
 #include "core/system/descriptor_linux.h"
 
-#include "core/savefinder/records/launcherfiles.h"
+#include "core/savefinder/records/settingsfile.h"
 #include "core/savefinder/places/winepaths.h"
 
 #include <dirent.h>

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The record files of a folder (Lutris' game files, Heroic's GamesConfig),
+// read a few dozen at a time in a task of their own.
+namespace hoardwright::savefinder {
+
+class Discovery;
+
+// No more than this much of the record files in one folder is read (Lutris'
+// game files, Heroic's GamesConfig): a folder past it is left there, the
+// launcher's other folders are still read.
+inline constexpr std::uint64_t kRecordFolderBytes = 8 * 1024 * 1024;
+
+// Reads what one record file of a folder names: called on a search thread.
+using ReadRecordFile = std::function<void(Discovery&, const std::string& path)>;
+
+// The record files of a folder whose names end in suffix, read in a task
+// of their own (the folder's places, and the source's, are queued as a few
+// dozen files are read, not once the last is): each file at most fileBytes,
+// each file once however many names it has (by device and inode), no more
+// than kRecordFolderBytes of them in all, and none once the search is over.
+void readRecordFolder(Discovery& d, const std::string& dir, std::string_view suffix, std::uint64_t fileBytes,
+                      ReadRecordFile read);
+
+}  // namespace hoardwright::savefinder

@@ -1,0 +1,107 @@
+#include "core/savefinder/records/settingsfile.h"
+
+#include "core/savefinder/engine/search.h"
+#include "core/system/descriptor_linux.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <string_view>
+
+namespace hoardwright::savefinder {
+
+namespace {
+
+using system::Descriptor;
+
+bool isRegular(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) <= kSettingsBytes;
+}
+
+// The kernel's own files (/proc, /sys) and the devices (/dev) are no
+// launcher's settings, whatever links there: opening some of them calls a
+// driver, and their sizes say nothing of what a read returns.
+bool isSystemPath(std::string_view real)
+{
+    for (const std::string_view top : {"/proc", "/sys", "/dev"})
+        if (real.substr(0, top.size()) == top && (real.size() == top.size() || real[top.size()] == '/'))
+            return true;
+    return false;
+}
+
+bool onKernelFileSystem(int handle)
+{
+    // procfs, sysfs, cgroup v1 and v2, debugfs, tracefs, securityfs,
+    // configfs, pstore: mounted anywhere, still the kernel's.
+    constexpr long kKernel[] = {0x9fa0,     0x62656572, 0x27e0eb,   0x63677270, 0x64626720,
+                                0x74726163, 0x73636673, 0x62656570, 0x6165676C};
+    struct statfs fs {};
+    if (::fstatfs(handle, &fs) != 0)
+        return true;
+    for (const long type : kKernel)
+        if (static_cast<long>(fs.f_type) == type)
+            return true;
+    return false;
+}
+
+// Opens a file for reading only once it is known to be a plain file: an
+// O_PATH descriptor looks at the file without opening it (no FIFO writer
+// released, no device driver called), and the file is then reopened
+// through that very descriptor, so nothing can be swapped in between.
+Descriptor openRegular(const std::string& path)
+{
+    char real[PATH_MAX];
+    // A settings file may be a link (dotfile managers make them); its
+    // target is looked at, and the last step is never a link again.
+    if (!::realpath(path.c_str(), real) || isSystemPath(real))
+        return Descriptor();
+    const Descriptor handle(::open(real, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!handle)
+        return Descriptor();
+    struct stat st {};
+    if (::fstat(handle.get(), &st) != 0 || !isRegular(st) || onKernelFileSystem(handle.get()))
+        return Descriptor();
+    const std::string self = "/proc/self/fd/" + std::to_string(handle.get());
+    Descriptor fd(::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd && errno == ENOENT)
+        // No /proc: open the name, still never following a link, and
+        // let go unless it is the file just looked at.
+        fd.reset(::open(real, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+    struct stat opened {};
+    if (fd
+        && (::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino
+            || !isRegular(opened)))
+        fd.reset();
+    return fd;
+}
+
+}  // namespace
+
+std::string readSettingsFile(const std::string& path)
+{
+    const Descriptor fd = openRegular(path);
+    if (!fd)
+        return {};
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0) {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+    }
+    return text;
+}
+
+}  // namespace hoardwright::savefinder
