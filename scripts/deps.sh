@@ -7,7 +7,7 @@
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-gtk-platformtheme qt6-wayland fonts-dejavu-core
-          nlohmann-json3-dev libyaml-cpp-dev libsqlite3-dev)
+          nlohmann-json3-dev libyaml-dev libsqlite3-dev)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
            fonts-dejavu-core clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file man-db
            weston at-spi2-core python3-pyatspi dbus-daemon openbox fuse3 python3-fusepy lintian zip unzip git

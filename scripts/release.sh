@@ -71,7 +71,7 @@ src=$work/$name
     LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
     export CXXFLAGS LDFLAGS
     cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-        -DHOARDWRIGHT_REPRODUCIBLE=ON -DHOARDWRIGHT_YAML_CPP=static -DHOARDWRIGHT_SQLITE=static >/dev/null
+        -DHOARDWRIGHT_REPRODUCIBLE=ON -DHOARDWRIGHT_LIBYAML=static -DHOARDWRIGHT_SQLITE=static >/dev/null
     cmake --build "$src/build"
     cpack --config "$src/build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null
 )

@@ -753,7 +753,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "game:\n  exe: drive_c/GOG Games/Omen/omen.exe\n  prefix: /home/p/Games/omen\n",
                    Prefix("/home/p/Games/omen") + Program("/home/p/Games/omen/drive_c/GOG Games/Omen/omen.exe")},
         ParseCase {"RelativeProgramWithoutPrefix", "game:\n  exe: omen.exe\n", {}},
-        ParseCase {"NotYaml", "game: [unclosed\n", {}}),
+        ParseCase {"NotYaml", "game: [unclosed\n", {}},
+        // YAML's nulls name no folder; a quoted "~" is text.
+        ParseCase {"NullPrefixes", "game:\n  prefix: ~\n  working_dir: null\n  exe:\nx: {prefix: NULL}\n", {}},
+        ParseCase {"QuotedAndEscaped",
+                   "game:\n  prefix: \"/home/p/Games/\\u00e9t\\u00e9\"\n  working_dir: '/g/it''s'\n",
+                   Prefix("/home/p/Games/\u00e9t\u00e9") + Game("/g/it's")},
+        ParseCase {"AnchoredPrefix", "a: &p /home/p/pfx\ngame:\n  prefix: *p\n  exe: x.exe\n",
+                   Prefix("/home/p/pfx") + Program("/home/p/pfx/x.exe")},
+        ParseCase {"OnlyTheFirstDocument", "game:\n  working_dir: /g/one\n---\ngame:\n  working_dir: /g/two\n",
+                   Game("/g/one")}),
     nameOf);
 
 TEST(BottlesRecords, ChosenFolderAndLibrary)
@@ -876,7 +885,10 @@ INSTANTIATE_TEST_SUITE_P(
                   kSideload,
                   {"/g/s"}},
         DeepCase {"YamlFlowSequences", "game:\n  working_dir: /g/w\nx: " + nested("[", "]") + "\n", kLutris, {}},
-        DeepCase {"YamlBlockSequences", "game:\n  working_dir: /g/w\nx:\n" + nested("- ", "") + "y\n", kLutris, {}},
+        DeepCase {"YamlBlockSequences",
+                  "game:\n  working_dir: /g/w\nx:\n" + nested("- ", "") + "y\n",
+                  kLutris,
+                  {"/g/w"}},
         DeepCase {"YamlFlowMaps", "a: {bottle: {path: /x}}\nb: " + nested("{a: ", "}") + "\n", kBottles, {}},
         DeepCase {"SteamText",
                   "\"libraryfolders\" { \"0\" { \"path\" \"/s\" } \"1\" " + nested("{ \"a\" ", "}") + " }",

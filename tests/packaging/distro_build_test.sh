@@ -2,7 +2,7 @@
 # Builds the source tarball as a distribution's package build would: from
 # the unpacked tarball (no .git), with plain cmake and no preset, so
 # warnings are warnings and not errors, with the system's build flags
-# (dpkg-buildflags where there is one), yaml-cpp and SQLite as shared
+# (dpkg-buildflags where there is one), libyaml and SQLite as shared
 # libraries, and no network. Then runs the tests a packager can run without
 # a display, a window manager or Wine: the unit and widget tests (widgets
 # offscreen). Then once more with CMake's usual switch for no tests
@@ -37,15 +37,15 @@ if command -v dpkg-buildflags >/dev/null; then
     export CXXFLAGS LDFLAGS
 fi
 cmake -S "$src" -B "$src/obj" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DHOARDWRIGHT_YAML_CPP=shared -DHOARDWRIGHT_SQLITE=shared >"$work/configure.log" 2>&1 ||
+    -DHOARDWRIGHT_LIBYAML=shared -DHOARDWRIGHT_SQLITE=shared >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log" >&2; fail "configuring failed"; }
 # (The system's own -Werror=format-security is the distribution's choice.)
 grep -qE -- "-Werror( |$)" "$src/obj/build.ninja" && fail "a plain build treats warnings as errors"
 cmake --build "$src/obj" >"$work/build.log" 2>&1 || { tail -60 "$work/build.log" >&2; fail "the build failed"; }
 echo "built; $(grep -c 'warning:' "$work/build.log" || true) compiler warnings"
 
-# yaml-cpp and SQLite as the distribution ships them: shared, as asked.
-for lib in libyaml-cpp libsqlite3; do
+# libyaml and SQLite as the distribution ships them: shared, as asked.
+for lib in libyaml-0 libsqlite3; do
     readelf -d "$src/obj/hoardwright" | grep -q "NEEDED.*$lib" ||
         fail "the program does not load the shared $lib it was asked to"
 done
@@ -78,7 +78,7 @@ grep -E "tests passed|tests failed" "$work/ctest.log"
 # CMake's usual switch for no tests, with GoogleTest hidden: configures,
 # builds and installs, looking for neither GoogleTest nor Qt Test.
 cmake -S "$src" -B "$src/obj-notests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DHOARDWRIGHT_YAML_CPP=shared -DHOARDWRIGHT_SQLITE=shared -DBUILD_TESTING=OFF \
+    -DHOARDWRIGHT_LIBYAML=shared -DHOARDWRIGHT_SQLITE=shared -DBUILD_TESTING=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure-notests.log" 2>&1 ||
     { cat "$work/configure-notests.log" >&2; fail "configuring with -DBUILD_TESTING=OFF and GoogleTest hidden failed"; }
 grep -qE '^(GTest_DIR|GTEST_[A-Z_]*|Qt6Test_DIR)[:=]' "$src/obj-notests/CMakeCache.txt" && fail "a build without tests looked for GoogleTest or Qt Test"

@@ -54,7 +54,7 @@ linux() {
         case $lib in
         libc.so.* | libm.so.* | libgcc_s.so.* | libstdc++.so.* | ld-linux*) ;;
         libQt6*) add qt ;;
-        libyaml-cpp.so*) add yaml-cpp ;;
+        libyaml-0.so*) add libyaml ;;
         libsqlite3.so*) add sqlite ;;
         *) fail "the program loads $lib: add its notice to $copyright and its name here" ;;
         esac
@@ -68,7 +68,7 @@ linux() {
         *) continue ;;  # relative: one of ours, in the build folder
         esac
         case $(basename "$archive") in
-        libyaml-cpp*.a) add yaml-cpp ;;
+        libyaml.a) add libyaml ;;
         libsqlite3.a) add sqlite ;;
         *) fail "the program links $archive: add its notice to $copyright and its name here" ;;
         esac
@@ -82,7 +82,7 @@ linux() {
         [ -n "$header" ] || continue
         case $header in
         */nlohmann/*) add nlohmann-json ;;
-        */yaml-cpp/*) add yaml-cpp ;;
+        /usr/include/yaml.h) add libyaml ;;
         /usr/include/sqlite3*.h) add sqlite ;;
         */qt6/*) add qt ;;
         /usr/include/c++/* | /usr/lib/gcc/* | /usr/include/*-linux-gnu/* | /usr/include/linux/* | \
@@ -102,7 +102,7 @@ linux() {
         done < <(dpkg -S "${top[@]}" 2>/dev/null)
     fi
 
-    compare "$copyright" "${found[@]}" -- "qt|Qt 6" "yaml-cpp|yaml-cpp" "nlohmann-json|nlohmann-json" "sqlite|SQLite"
+    compare "$copyright" "${found[@]}" -- "qt|Qt 6" "libyaml|libyaml" "nlohmann-json|nlohmann-json" "sqlite|SQLite"
 }
 
 windows() {

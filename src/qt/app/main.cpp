@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
         }
     }
     // The window is gone. A save search thread may still be inside a
-    // launcher's record (in yaml-cpp, whose tables are static objects):
+    // launcher's record (in SQLite, whose state is the process'):
     // the process ends without destroying static objects under it, after
     // the leak check in a sanitized build.
     hoardwright::system::exitProcess(0);

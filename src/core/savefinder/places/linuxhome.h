@@ -30,7 +30,7 @@ struct Environment {
 // PlayOnLinux, CrossOver, and games unpacked in ~/Games or ~/GOG Games.
 std::vector<SourceEntry> linuxSources(const Environment& env);
 
-// The Linux build's alone, with the launchers' records read with yaml-cpp,
+// The Linux build's alone, with the launchers' records read with libyaml,
 // SQLite and nlohmann-json (the build defines HOARDWRIGHT_LAUNCHER_PARSERS
 // for the search's Linux half, which links them):
 // a Linux search, not yet started.

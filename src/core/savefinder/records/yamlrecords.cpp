@@ -2,14 +2,13 @@
 
 #include "core/system/paths.h"
 
-#include <yaml-cpp/eventhandler.h>
-#include <yaml-cpp/yaml.h>
+#include <yaml.h>
 
 #include <algorithm>
-#include <exception>
 #include <map>
 #include <memory>
-#include <sstream>
+#include <string>
+#include <vector>
 #include <utility>
 
 namespace hoardwright::savefinder {
@@ -37,11 +36,9 @@ struct YamlNode {
 };
 using YamlPtr = std::shared_ptr<const YamlNode>;
 
-// Thrown from inside the parser once the record's nodes are spent, or the
-// search is over: the document stops there, and what was built is kept.
-struct YamlSpent {};
-
-class YamlBuilder : public YAML::EventHandler {
+// Builds the document from the parser's events, within the budget: a
+// false from event() ends the document there, and what was built is kept.
+class YamlBuilder {
 public:
     explicit YamlBuilder(RecordBudget& budget)
         : budget_(budget)
@@ -49,46 +46,35 @@ public:
 
     YamlPtr root() const { return root_; }
 
-    void OnDocumentStart(const YAML::Mark&) override {}
-    void OnDocumentEnd() override {}
-    void OnNull(const YAML::Mark&, YAML::anchor_t anchor) override { leaf(std::make_shared<YamlNode>(), anchor); }
-    void OnAlias(const YAML::Mark&, YAML::anchor_t anchor) override
+    // False once the record's nodes are spent, or the search is over.
+    bool event(const yaml_event_t& e)
     {
-        count();
-        if (skipping_ > 0)
-            return;
-        const auto it = anchors_.find(anchor);
-        // An alias whose node would nest past the depth here stands for nothing.
-        if (it != anchors_.end() && static_cast<int>(open_.size()) + it->second->height <= budget_.depth() + 1)
-            add(it->second);
-        else
-            add(std::make_shared<YamlNode>());
+        switch (e.type) {
+        case YAML_ALIAS_EVENT:
+            return alias(anchorOf(e.data.alias.anchor));
+        case YAML_SCALAR_EVENT:
+            return scalar(e);
+        case YAML_SEQUENCE_START_EVENT:
+            return start(YamlNode::sequence, anchorOf(e.data.sequence_start.anchor));
+        case YAML_MAPPING_START_EVENT:
+            return start(YamlNode::map, anchorOf(e.data.mapping_start.anchor));
+        case YAML_SEQUENCE_END_EVENT:
+        case YAML_MAPPING_END_EVENT:
+            end();
+            return true;
+        default:
+            return true;
+        }
     }
-    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t anchor, const std::string& value) override
-    {
-        auto node = std::make_shared<YamlNode>();
-        node->kind = YamlNode::scalar;
-        node->value = value;
-        leaf(std::move(node), anchor);
-    }
-    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t anchor,
-                         YAML::EmitterStyle::value) override
-    {
-        start(YamlNode::sequence, anchor);
-    }
-    void OnSequenceEnd() override { end(); }
-    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t anchor, YAML::EmitterStyle::value) override
-    {
-        start(YamlNode::map, anchor);
-    }
-    void OnMapEnd() override { end(); }
 
 private:
-    void count()
+    static std::string anchorOf(const yaml_char_t* anchor)
     {
-        if (++events_ > budget_.nodes() || (events_ % 512 == 0 && budget_.stopping()))
-            throw YamlSpent {};
+        return anchor ? std::string(reinterpret_cast<const char*>(anchor)) : std::string();
     }
+
+    bool count() { return ++events_ <= budget_.nodes() && (events_ % 512 != 0 || !budget_.stopping()); }
+
     void add(YamlPtr node)
     {
         if (open_.empty()) {
@@ -98,30 +84,65 @@ private:
             open_.back().first->items.push_back(std::move(node));
         }
     }
-    void leaf(std::shared_ptr<YamlNode> node, YAML::anchor_t anchor)
+
+    bool alias(const std::string& anchor)
     {
-        count();
+        if (!count())
+            return false;
         if (skipping_ > 0)
-            return;
-        if (anchor != YAML::NullAnchor)
+            return true;
+        const auto it = anchors_.find(anchor);
+        // An alias whose node would nest past the depth here, or that
+        // names no node before it, stands for nothing.
+        if (it != anchors_.end() && static_cast<int>(open_.size()) + it->second->height <= budget_.depth() + 1)
+            add(it->second);
+        else
+            add(std::make_shared<YamlNode>());
+        return true;
+    }
+
+    bool scalar(const yaml_event_t& e)
+    {
+        if (!count())
+            return false;
+        if (skipping_ > 0)
+            return true;
+        const auto& data = e.data.scalar;
+        auto node = std::make_shared<YamlNode>();
+        node->value.assign(reinterpret_cast<const char*>(data.value), data.length);
+        // A plain "~", "null" or nothing at all is YAML's null, not text
+        // (a "prefix: ~" names no folder called "~").
+        const bool null = data.style == YAML_PLAIN_SCALAR_STYLE && data.plain_implicit
+                          && (node->value.empty() || node->value == "~" || node->value == "null"
+                              || node->value == "Null" || node->value == "NULL");
+        if (null)
+            node->value.clear();
+        node->kind = null ? YamlNode::null : YamlNode::scalar;
+        const std::string anchor = anchorOf(data.anchor);
+        if (!anchor.empty())
             anchors_[anchor] = node;
         add(std::move(node));
+        return true;
     }
-    void start(YamlNode::Kind kind, YAML::anchor_t anchor)
+
+    bool start(YamlNode::Kind kind, std::string anchor)
     {
-        count();
+        if (!count())
+            return false;
         if (skipping_ > 0 || static_cast<int>(open_.size()) >= budget_.depth()) {
             // Too deep: a null holds its place (a map's keys and values
             // stay paired) and what it holds is parsed, counted, dropped.
             if (skipping_++ == 0)
                 add(std::make_shared<YamlNode>());
-            return;
+            return true;
         }
         auto node = std::make_shared<YamlNode>();
         node->kind = kind;
         add(node);
-        open_.emplace_back(std::move(node), anchor);
+        open_.emplace_back(std::move(node), std::move(anchor));
+        return true;
     }
+
     void end()
     {
         if (skipping_ > 0) {
@@ -134,7 +155,7 @@ private:
         open_.pop_back();
         for (const YamlPtr& item : node->items)
             node->height = std::max(node->height, item->height + 1);
-        if (anchor != YAML::NullAnchor)
+        if (!anchor.empty())
             anchors_[anchor] = std::move(node);
     }
 
@@ -142,8 +163,8 @@ private:
     std::size_t events_ = 0;
     int skipping_ = 0;
     YamlPtr root_;
-    std::vector<std::pair<std::shared_ptr<YamlNode>, YAML::anchor_t>> open_;
-    std::map<YAML::anchor_t, YamlPtr> anchors_;
+    std::vector<std::pair<std::shared_ptr<YamlNode>, std::string>> open_;
+    std::map<std::string, YamlPtr> anchors_;
 };
 
 void collectYaml(const YamlNode& node, std::vector<std::string>& out, RecordBudget& budget, int depth = 0)
@@ -172,9 +193,9 @@ void collectYaml(const YamlNode& node, std::vector<std::string>& out, RecordBudg
 }
 
 // Whether a YAML text opens more flow collections ("[", "{") at once than
-// any launcher writes, outside quotes and comments. yaml-cpp's scanner
-// keeps a few hundred bytes for each open one before its parser refuses
-// the nesting anyway: a megabyte of "[" cost 150 MB and two seconds. A
+// any launcher writes, outside quotes and comments. The parser keeps a few
+// dozen bytes for each open one and has no limit of its own: a megabyte of
+// "[" would hold tens of megabytes before the budget's nodes ran out. A
 // bracket inside a plain value may miscount by one, far from the limit.
 bool nestsFlowsPast(std::string_view yml, int limit)
 {
@@ -207,26 +228,60 @@ bool nestsFlowsPast(std::string_view yml, int limit)
     return false;
 }
 
+// The parser's state, let go however the parse ends.
+class YamlParser {
+public:
+    explicit YamlParser(std::string_view yml)
+    {
+        ready_ = yaml_parser_initialize(&parser_) != 0;
+        if (ready_)
+            yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(yml.data()), yml.size());
+    }
+    ~YamlParser()
+    {
+        if (ready_)
+            yaml_parser_delete(&parser_);
+    }
+    YamlParser(const YamlParser&) = delete;
+    YamlParser& operator=(const YamlParser&) = delete;
+
+    bool ready() const { return ready_; }
+    // The next event, or false on a text that does not parse (or memory
+    // that ran out: libyaml says so the same way).
+    bool next(yaml_event_t& event) { return yaml_parser_parse(&parser_, &event) != 0; }
+
+private:
+    yaml_parser_t parser_ {};
+    bool ready_ = false;
+};
+
+// An event, let go however its use ends.
+struct YamlEvent {
+    yaml_event_t event {};
+    ~YamlEvent() { yaml_event_delete(&event); }
+};
+
 // The first document of a YAML text, built within the budget: what was
-// built when the nodes ran out is kept. Nothing when it does not parse (a
-// file the launcher itself could not read names nothing), nor when its
-// flow collections nest past what yaml-cpp's parser takes (it refuses
-// such a file whole, after its scanner has paid for every level).
+// built when the nodes ran out is kept. Nothing when it does not parse up
+// to the end of that document (a file the launcher itself could not read
+// names nothing), nor when its flow collections nest past what any
+// launcher writes.
 YamlPtr parseYaml(std::string_view yml, RecordBudget& budget)
 {
     if (nestsFlowsPast(yml, 256))
         return nullptr;
-    std::istringstream in {std::string(yml)};
-    YamlBuilder builder(budget);
-    try {
-        YAML::Parser parser(in);
-        parser.HandleNextDocument(builder);
-    } catch (const YamlSpent&) {
-        return builder.root();
-    } catch (const std::exception&) {
+    YamlParser parser(yml);
+    if (!parser.ready())
         return nullptr;
+    YamlBuilder builder(budget);
+    for (;;) {
+        YamlEvent e;
+        if (!parser.next(e.event))
+            return nullptr;
+        const yaml_event_type_t type = e.event.type;
+        if (type == YAML_DOCUMENT_END_EVENT || type == YAML_STREAM_END_EVENT || !builder.event(e.event))
+            return builder.root();
     }
-    return builder.root();
 }
 
 // A YAML scalar under a key of a map, empty when there is none. Each key
