@@ -1,16 +1,16 @@
 # The libraries the Windows program reads the launchers' records with, all
 # linked in, so that the .exe stays one file importing only system DLLs:
-#   core_win_yaml_cpp       yaml-cpp, static
+#   core_win_libyaml        libyaml, static
 #   core_win_sqlite         SQLite, static
 #   core_win_nlohmann_json  nlohmann-json's headers
-# yaml-cpp and SQLite are cross-built from Debian's source packages by
+# libyaml and SQLite are cross-built from Debian's source packages by
 # scripts/windows-libs.sh into HOARDWRIGHT_WINDOWS_DEPS/<i686|x86_64>; a
 # configure runs it, which does nothing when they are built already.
 # nlohmann-json is header-only: Debian's nlohmann-json3-dev serves as it is.
 include_guard(GLOBAL)
 
 set(HOARDWRIGHT_WINDOWS_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH
-    "Where scripts/windows-libs.sh installs yaml-cpp and SQLite for Windows, one folder per architecture")
+    "Where scripts/windows-libs.sh installs libyaml and SQLite for Windows, one folder per architecture")
 set(HOARDWRIGHT_NLOHMANN_JSON_INCLUDE /usr/include CACHE PATH
     "The folder holding nlohmann/json.hpp (Debian's nlohmann-json3-dev)")
 
@@ -26,13 +26,14 @@ execute_process(COMMAND ${windows_deps_script} ${windows_deps_arch} ${windows_de
                 RESULT_VARIABLE windows_deps_result)
 if(NOT windows_deps_result EQUAL 0)
     message(FATAL_ERROR "scripts/windows-libs.sh ${windows_deps_arch} ${windows_deps_prefix} failed: "
-                        "yaml-cpp and SQLite for Windows are missing")
+                        "libyaml and SQLite for Windows are missing")
 endif()
 
-add_library(core_win_yaml_cpp STATIC IMPORTED GLOBAL)
-set_target_properties(core_win_yaml_cpp PROPERTIES
-    IMPORTED_LOCATION ${windows_deps_prefix}/lib/libyaml-cpp.a
-    INTERFACE_INCLUDE_DIRECTORIES ${windows_deps_prefix}/include)
+add_library(core_win_libyaml STATIC IMPORTED GLOBAL)
+set_target_properties(core_win_libyaml PROPERTIES
+    IMPORTED_LOCATION ${windows_deps_prefix}/lib/libyaml.a
+    INTERFACE_INCLUDE_DIRECTORIES ${windows_deps_prefix}/include
+    INTERFACE_COMPILE_DEFINITIONS YAML_DECLARE_STATIC)
 
 add_library(core_win_sqlite STATIC IMPORTED GLOBAL)
 set_target_properties(core_win_sqlite PROPERTIES

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries the Windows program reads launchers' records
-# with, as static libraries for size: yaml-cpp and SQLite, from Debian's own
-# source packages (the versions Debian 12's libyaml-cpp-dev and
-# libsqlite3-dev are built from, with Debian's patches, its security fixes
-# among them). nlohmann-json is header-only and comes from Debian's
+# with, as static libraries for size: libyaml and SQLite, from Debian's own
+# source packages (the versions Debian 12's libyaml-dev and libsqlite3-dev
+# are built from, with Debian's patches, its security fixes among them),
+# the same libraries the Linux program links. nlohmann-json is header-only and comes from Debian's
 # nlohmann-json3-dev as it is (cmake/windows-deps.cmake).
 #   scripts/windows-libs.sh ARCH PREFIX      ARCH: i686 (as shipped) or x86_64
-# installs PREFIX/lib/libyaml-cpp.a and libsqlite3.a, their headers in
-# PREFIX/include (yaml-cpp) and PREFIX/sqlite3 (sqlite3.h). A
+# installs PREFIX/lib/libyaml.a and libsqlite3.a, their headers in
+# PREFIX/include (yaml.h) and PREFIX/sqlite3 (sqlite3.h). A
 # PREFIX already built from the same sources, flags and compilers is left
 # as it is.
 #
@@ -40,8 +40,8 @@ fail() { echo "windows-libs: $*" >&2; exit 1; }
 
 # Debian 12's versions. Moving to another one: its version here and the
 # SHA-256 of its .dsc, as `apt-cache showsrc` lists it.
-yaml_cpp_version=0.7.0+dfsg-8
-yaml_cpp_dsc_sha256=94bd9098d501f91c2570c8e8cb98d46bc6de7627c30e9f94ebb39dc0cd2d65c2
+libyaml_version=0.2.5-1
+libyaml_dsc_sha256=1edbf86e5cd76937ff62892ba6c2537456d645d834d4cd4a82430b8be7051bf4
 sqlite_version=3.40.1-2+deb12u2
 sqlite_dsc_sha256=ee3459ae9d00939741c7708fc1b8ce1bde12d8c3fb1dfa005bbbc8651d884e23
 
@@ -71,11 +71,11 @@ sqlite_options=(-DSQLITE_THREADSAFE=2 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_MAX_
                 -DSQLITE_LIKE_DOESNT_MATCH_BLOBS -D_WIN32_WINNT=0x0601)
 
 # What the prefix was built from: when it matches, there is nothing to do.
-stamp="yaml-cpp $yaml_cpp_version sqlite $sqlite_version
+stamp="libyaml $libyaml_version sqlite $sqlite_version
 $(sha256sum "$0" "$tree/cmake/mingw-w64-common.cmake" "$tree/cmake/mingw-w64-$arch.cmake" | cut -d' ' -f1)
 $(dpkg-query -W "gcc-mingw-w64-${arch/_/-}-win32" "g++-mingw-w64-${arch/_/-}-win32" "binutils-mingw-w64-${arch/_/-}" \
     2>/dev/null || "$cc" --version | head -n 1)"
-if [ -f "$prefix/lib/libyaml-cpp.a" ] && [ -f "$prefix/lib/libsqlite3.a" ] &&
+if [ -f "$prefix/lib/libyaml.a" ] && [ -f "$prefix/lib/libsqlite3.a" ] &&
     [ "$(cat "$prefix/built-from" 2>/dev/null)" = "$stamp" ]; then
     exit 0
 fi
@@ -126,7 +126,7 @@ EOF
 }
 mkdir -p "$cache"
 updated=no
-fetch yaml-cpp "$yaml_cpp_version" "$yaml_cpp_dsc_sha256"
+fetch libyaml "$libyaml_version" "$libyaml_dsc_sha256"
 fetch sqlite3 "$sqlite_version" "$sqlite_dsc_sha256"
 
 work=$prefix.work
@@ -163,21 +163,27 @@ cp "$amalgamation/sqlite3.c" "$amalgamation/sqlite3.h" "$work/sqlite/"
 # shellcheck disable=SC2086  # the flags are words
 (cd "$work/sqlite" && "$cc" $size_flags "$map" "${sqlite_options[@]}" -c sqlite3.c -o sqlite3.o)
 "$ar" rcD "$prefix/lib/libsqlite3.a" "$work/sqlite/sqlite3.o"
-# Its header in a folder of its own, so that yaml-cpp's brings no other.
+# Its header in a folder of its own, so that libyaml's brings no other.
 cp "$amalgamation/sqlite3.h" "$prefix/sqlite3/"
 
-# yaml-cpp, with its own CMake build and the program's toolchain.
-unpack "$cache/yaml-cpp_$yaml_cpp_version.dsc" "$work/yaml-cpp"
-cmake -S "$work/yaml-cpp" -B "$work/yaml-cpp-build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$tree/cmake/mingw-w64-$arch.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DCMAKE_CXX_FLAGS="-ffunction-sections -fdata-sections $map" -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DYAML_BUILD_SHARED_LIBS=OFF -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF \
-    -DCMAKE_AR="$(command -v "$ar")" -DCMAKE_CXX_ARCHIVE_CREATE="<CMAKE_AR> qcD <TARGET> <LINK_FLAGS> <OBJECTS>" \
-    -DCMAKE_CXX_ARCHIVE_FINISH="<CMAKE_RANLIB> -D <TARGET>" >"$work/yaml-cpp.log"
-cmake --build "$work/yaml-cpp-build" -j "$jobs" >>"$work/yaml-cpp.log" || fail "building yaml-cpp failed: see $work/yaml-cpp.log"
-cmake --install "$work/yaml-cpp-build" >>"$work/yaml-cpp.log"
-[ -f "$prefix/lib/libyaml-cpp.a" ] || fail "yaml-cpp installed no $prefix/lib/libyaml-cpp.a"
+# libyaml: its C files compiled as they are, without its own build (which
+# would only add a config.h of these four values); the linker keeps only
+# the parser, which is all the program calls.
+unpack "$cache/libyaml_$libyaml_version.dsc" "$work/libyaml"
+libyaml_upstream=${libyaml_version%-*}
+libyaml_options=(-DYAML_DECLARE_STATIC -DYAML_VERSION_MAJOR="${libyaml_upstream%%.*}"
+                 -DYAML_VERSION_MINOR="$(echo "$libyaml_upstream" | cut -d. -f2)"
+                 -DYAML_VERSION_PATCH="${libyaml_upstream##*.}" -DYAML_VERSION_STRING="\"$libyaml_upstream\"")
+mkdir -p "$work/libyaml-build"
+for c in "$work"/libyaml/src/*.c; do
+    # shellcheck disable=SC2086  # the flags are words
+    (cd "$work/libyaml" && "$cc" $size_flags "$map" "${libyaml_options[@]}" -Iinclude \
+        -c "src/$(basename "$c")" -o "$work/libyaml-build/$(basename "$c" .c).o") ||
+        fail "compiling libyaml's $(basename "$c") failed"
+done
+(cd "$work/libyaml-build" && "$ar" rcD "$prefix/lib/libyaml.a" $(ls ./*.o | LC_ALL=C sort))
+cp "$work/libyaml/include/yaml.h" "$prefix/include/"
 
 rm -rf "$work"
 echo "$stamp" >"$prefix/built-from"
-echo "windows-libs: yaml-cpp $yaml_cpp_version and SQLite $sqlite_version for $host in $prefix ($(($(date +%s) - started)) s)"
+echo "windows-libs: libyaml $libyaml_version and SQLite $sqlite_version for $host in $prefix ($(($(date +%s) - started)) s)"

@@ -256,13 +256,13 @@ public:
         ++resolves;
         return inner_->resolve(path);
     }
-    std::string readSettings(const std::string& path) override
+    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         ++reads;
-        std::string text = inner_->readSettings(path);
-        if (text == kFailingRecord)
+        auto file = inner_->readRecord(path, most);
+        if (file && file->bytes == kFailingRecord)
             throw std::bad_alloc();
-        return text;
+        return file;
     }
 
     std::atomic<std::size_t> resolves {0};
@@ -885,10 +885,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kSideload,
                   {"/g/s"}},
         DeepCase {"YamlFlowSequences", "game:\n  working_dir: /g/w\nx: " + nested("[", "]") + "\n", kLutris, {}},
-        DeepCase {"YamlBlockSequences",
-                  "game:\n  working_dir: /g/w\nx:\n" + nested("- ", "") + "y\n",
-                  kLutris,
-                  {"/g/w"}},
+        DeepCase {
+            "YamlBlockSequences", "game:\n  working_dir: /g/w\nx:\n" + nested("- ", "") + "y\n", kLutris, {"/g/w"}},
         DeepCase {"YamlFlowMaps", "a: {bottle: {path: /x}}\nb: " + nested("{a: ", "}") + "\n", kBottles, {}},
         DeepCase {"SteamText",
                   "\"libraryfolders\" { \"0\" { \"path\" \"/s\" } \"1\" " + nested("{ \"a\" ", "}") + " }",

@@ -616,10 +616,10 @@ public:
         hold(path);
         return real_->resolve(path);
     }
-    std::string readSettings(const std::string& path) override
+    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         hold(path);
-        return real_->readSettings(path);
+        return real_->readRecord(path, most);
     }
 
     void release()
@@ -714,7 +714,10 @@ public:
         return real_->facts(folder, name);
     }
     std::optional<std::string> resolve(const std::string& path) override { return real_->resolve(path); }
-    std::string readSettings(const std::string& path) override { return real_->readSettings(path); }
+    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
+    {
+        return real_->readRecord(path, most);
+    }
 
 private:
     std::shared_ptr<Lister> real_;
@@ -919,10 +922,10 @@ TEST(SaveFinderStop, NothingOfTheCallersIsCalledAfterStop)
             shared_->call();
             return real_->resolve(path);
         }
-        std::string readSettings(const std::string& path) override
+        std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
         {
             shared_->call();
-            return real_->readSettings(path);
+            return real_->readRecord(path, most);
         }
 
     private:
@@ -1051,7 +1054,10 @@ public:
         return real_->facts(folder, name);
     }
     std::optional<std::string> resolve(const std::string& path) override { return real_->resolve(path); }
-    std::string readSettings(const std::string& path) override { return real_->readSettings(path); }
+    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
+    {
+        return real_->readRecord(path, most);
+    }
 
     std::set<std::pair<int, int>> seen() const
     {

@@ -217,7 +217,7 @@ public:
         return it->second;
     }
     std::optional<std::string> resolve(const std::string& path) override { return path; }
-    std::string readSettings(const std::string&) override { return {}; }
+    std::optional<RecordFile> readRecord(const std::string&, std::uint64_t) override { return std::nullopt; }
 };
 
 Entry folder(std::string name)

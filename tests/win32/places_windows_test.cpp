@@ -96,10 +96,10 @@ public:
         asked.push_back("resolve " + path);
         return resolvesTo;
     }
-    std::string readSettings(const std::string& path) override
+    std::optional<sf::RecordFile> readRecord(const std::string& path, std::uint64_t) override
     {
         asked.push_back("read " + path);
-        return "text";
+        return sf::RecordFile {"text"};
     }
     std::string join(const std::string& folder, std::string_view name) const override
     {

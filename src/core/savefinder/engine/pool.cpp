@@ -48,13 +48,13 @@ public:
         visited();
         return resolved;
     }
-    std::string readSettings(const std::string& path) override
+    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         if (state_.stopped)
-            return {};
-        std::string text = state_.lister->readSettings(path);
+            return std::nullopt;
+        auto file = state_.lister->readRecord(path, most);
         visited();
-        return text;
+        return file;
     }
     bool offLimits(const std::string& folder) const override { return state_.lister->offLimits(folder); }
     std::string join(const std::string& folder, std::string_view name) const override

@@ -47,6 +47,19 @@ struct FileFacts {
     bool regular = false;  // a plain file, not a link, folder or device
     std::uint64_t size = 0;
     FileTime modified {};
+    // Which file it is, whatever its name, where the lister knows without
+    // opening it (Linux: device and inode); 0 and 0 where it does not.
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+};
+
+// A launcher's record file as read: its bytes, and which file it is
+// whatever name reached it (a hard link or a bind mount gives one file
+// many names), by its volume and its number there.
+struct RecordFile {
+    std::string bytes;
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
 };
 
 // How a platform reaches its file system. Every call may block for as long
@@ -71,9 +84,15 @@ public:
     // names of one folder are told apart later by FolderId.
     virtual std::optional<std::string> resolve(const std::string& path) = 0;
 
-    // A launcher's own settings file, whole; empty when it is missing, not
-    // a plain file, or larger than kSettingsBytes. The only files read.
-    virtual std::string readSettings(const std::string& path) = 0;
+    // A launcher's record file, whole (its settings, a game's file, its
+    // database): nothing when it is missing, not a plain file (a link to
+    // one counts), one of the system's own (a device, the kernel's files),
+    // or larger than most bytes. The only files read.
+    virtual std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) = 0;
+
+    // A settings file's bytes: readRecord's within kSettingsBytes, empty
+    // when it gives nothing.
+    std::string readSettings(const std::string& path);
 
     // A folder never searched as a place: on Linux the root and the
     // kernel's folders (/proc, /sys, /dev), which a link or a record can

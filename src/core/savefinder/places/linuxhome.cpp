@@ -5,17 +5,13 @@
 #include "core/savefinder/places/homeshapes.h"
 #include "core/savefinder/records/records.h"
 #include "core/savefinder/records/steamvdf.h"
-#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
-#include "core/savefinder/places/lister_linux.h"
 #include "core/savefinder/records/jsonrecords.h"
 #include "core/savefinder/records/recordfolder.h"
 #include "core/savefinder/records/yamlrecords.h"
 #include "core/savefinder/records/lutrisdb.h"
-#endif
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 namespace hoardwright::savefinder {
 
@@ -178,21 +174,27 @@ auto guardedRecord(Discovery& d, Read read) -> decltype(read(std::declval<Record
     }
 }
 
-// What one launcher record file names.
+// What one launcher record names, given its bytes.
+template <class Parse>
+auto parseRecords(Discovery& d, std::string_view bytes, Parse parse)
+{
+    return guardedRecord(d, [&](RecordBudget& budget) { return parse(bytes, budget); });
+}
+
+// What one launcher record file names: its reading fails as its reader
+// does, alone.
 template <class Parse>
 auto readRecords(Discovery& d, const std::string& path, Parse parse)
 {
     return guardedRecord(d, [&](RecordBudget& budget) { return parse(d.lister().readSettings(path), budget); });
 }
 
-#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
 // Reads one key's string values, wherever they sit in a JSON record.
 auto jsonKey(std::string key)
 {
     return
         [key = std::move(key)](std::string_view text, RecordBudget& budget) { return jsonStrings(text, key, budget); };
 }
-#endif
 
 // Each record as the place it is: a prefix, a game's folder, or the folder
 // beside a game's program.
@@ -285,18 +287,16 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
 
     sources.push_back(
         {"lutris", [h](Discovery& d) {
-#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
              const std::string flatpak = joinLinuxPath(h.home, ".var/app/net.lutris.Lutris");
              for (const std::string& dir :
                   {joinLinuxPath(h.configHome, "lutris/games"), joinLinuxPath(h.dataHome, "lutris/games"),
                    joinLinuxPath(flatpak, "config/lutris/games"), joinLinuxPath(flatpak, "data/lutris/games")}) {
                  // A game file is a few kilobytes; a large one, or more
                  // of them than any player has, costs a parse each.
-                 readRecordFolder(d, dir, ".yml", kLutrisGameFileBytes, [h](Discovery& d, const std::string& file) {
-                     addRecords(d, h, readRecords(d, file, lutrisGameFile), "Lutris", lutris);
+                 readRecordFolder(d, dir, ".yml", kLutrisGameFileBytes, [h](Discovery& d, std::string_view file) {
+                     addRecords(d, h, parseRecords(d, file, lutrisGameFile), "Lutris", lutris);
                  });
              }
-#endif
              addPrefixesIn(d, joinLinuxPath(h.home, "Games"), "Lutris", lutris, false);
          }});
 
@@ -307,7 +307,6 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
              // Heroic installs GOG games here, and such a game
              // saves beside itself.
              addGamesFolder(d, games, "Heroic", heroic, {"Prefixes"});
-#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
              for (const std::string& dir :
                   {joinLinuxPath(h.configHome, "heroic"),
                    joinLinuxPath(h.home, ".var/app/com.heroicgameslauncher.hgl/config/heroic")}) {
@@ -329,14 +328,13 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                      addGame(d, h.expand(folder), "Heroic", heroic);
                  // Each game's own settings, read as Lutris' game files are.
                  readRecordFolder(d, joinLinuxPath(dir, "GamesConfig"), ".json", kSettingsBytes,
-                                  [h](Discovery& d, const std::string& file) {
+                                  [h](Discovery& d, std::string_view file) {
                                       Records prefixes;
-                                      for (std::string& prefix : readRecords(d, file, jsonKey("winePrefix")))
+                                      for (std::string& prefix : parseRecords(d, file, jsonKey("winePrefix")))
                                           prefixes.push_back({Record::prefix, std::move(prefix)});
                                       addRecords(d, h, prefixes, "Heroic", heroic);
                                   });
              }
-#endif
          }});
 
     sources.push_back({"bottles", [h](Discovery& d) {
@@ -361,7 +359,6 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                            addGamesFolder(d, joinLinuxPath(h.home, "GOG Games"), "GOG Games", unpacked);
                        }});
 
-#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
     // The launchers' own records of their games: Heroic's other stores and
     // sideloaded games, Legendary, Lutris' game database, Bottles' chosen
     // folder and library, and Flatpak Wine's default prefix.
@@ -387,7 +384,12 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
         {"lutris records", [h](Discovery& d) {
              for (const std::string& db : {joinLinuxPath(h.dataHome, "lutris/pga.db"),
                                            joinLinuxPath(h.home, ".var/app/net.lutris.Lutris/data/lutris/pga.db")}) {
-                 addRecords(d, h, guardedRecord(d, [&db](RecordBudget& budget) { return lutrisDatabase(db, budget); }),
+                 addRecords(d, h,
+                            guardedRecord(d,
+                                          [&d, &db](RecordBudget& budget) {
+                                              const auto file = d.lister().readRecord(db, kLutrisDatabaseBytes);
+                                              return file ? lutrisGames(file->bytes, budget) : Records();
+                                          }),
                             "Lutris", lutris);
              }
          }});
@@ -412,7 +414,6 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                                     bottles);
              }
          }});
-#endif
     sources.push_back({"wine flatpak", [h](Discovery& d) {
                            addPrefix(d, joinLinuxPath(h.home, ".var/app/org.winehq.Wine/data/wine"), "Wine (Flatpak)",
                                      wine);
@@ -422,22 +423,5 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
         sources.push_back(std::move(source));
     return sources;
 }
-
-#ifdef HOARDWRIGHT_LAUNCHER_PARSERS
-std::unique_ptr<Search> linuxSearch(const Environment& env, Options options)
-{
-    return std::make_unique<Search>(posixLister(), linuxSources(env), std::move(options));
-}
-
-Snapshot findSaveFolders(const Environment& env, Options options)
-{
-    const auto limit = options.bounds.time + std::chrono::seconds(5);
-    auto search = linuxSearch(env, std::move(options));
-    search->start();
-    search->waitUntilFinished(std::chrono::duration_cast<std::chrono::milliseconds>(limit));
-    return search->snapshot(std::numeric_limits<std::size_t>::max());
-}
-
-#endif
 
 }  // namespace hoardwright::savefinder

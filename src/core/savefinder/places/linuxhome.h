@@ -8,10 +8,9 @@
 
 // Where Linux players' Windows games keep their saves. The Linux program
 // searches them with its own lister (lister_linux.h); the Windows program,
-// run under Wine or Proton, searches them through drive Z: (places_wine.h),
-// without the launchers' records it has no parser for (Lutris' and
-// Bottles' YAML and database, Heroic's JSON): their folders are still
-// listed where the launchers keep them by default.
+// run under Wine or Proton, searches them through drive Z:
+// (winehome_windows.h), reading the same launchers' records with the same
+// readers.
 namespace hoardwright::savefinder {
 
 // The player's home and the environment values that move places within
@@ -30,10 +29,8 @@ struct Environment {
 // PlayOnLinux, CrossOver, and games unpacked in ~/Games or ~/GOG Games.
 std::vector<SourceEntry> linuxSources(const Environment& env);
 
-// The Linux build's alone, with the launchers' records read with libyaml,
-// SQLite and nlohmann-json (the build defines HOARDWRIGHT_LAUNCHER_PARSERS
-// for the search's Linux half, which links them):
-// a Linux search, not yet started.
+// The Linux program's (linuxhome_linux.cpp): a search of the Linux home
+// through the Linux lister, not yet started.
 std::unique_ptr<Search> linuxSearch(const Environment& env, Options options);
 
 // Runs a Linux search to its end on search threads and returns what it

@@ -71,7 +71,8 @@ public:
         struct stat st {};
         if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
-        return FileFacts {S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size), timeOf(st.st_mtim)};
+        return FileFacts {S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_size), timeOf(st.st_mtim),
+                          static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
 
     std::optional<std::string> resolve(const std::string& path) override
@@ -90,7 +91,10 @@ public:
     bool offLimits(const std::string& folder) const override { return linuxOffLimits(folder); }
 
     // Only a plain file is ever opened (launcherfiles.h says how).
-    std::string readSettings(const std::string& path) override { return readSettingsFile(path); }
+    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
+    {
+        return readRecordFile(path, most);
+    }
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "core/savefinder/places/lister_windows.h"
 
+#include "core/savefinder/records/settingsfile.h"
+#include "core/system/handle_windows.h"
+
 #include "core/system/paths.h"
 
 #include <windows.h>
@@ -18,26 +21,7 @@ FileTime fileTime(const FILETIME& time)
     return FileTime(std::chrono::duration_cast<FileTime::duration>(since1970));
 }
 
-// A file handle closed however its scope ends (a push_back or a resize
-// that throws included).
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle)
-        : handle_(handle)
-    {}
-    ~FileHandle()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
+using system::FileHandle;
 
 // A find handle, closed the same way.
 class FindHandle {
@@ -134,26 +118,9 @@ public:
         return utf8(full);
     }
 
-    std::string readSettings(const std::string& path) override
+    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
-        const FileHandle file(CreateFileW(utf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file)
-            return {};
-        std::string text;
-        LARGE_INTEGER size {};
-        if (GetFileType(file.get()) == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size) && size.QuadPart > 0
-            && static_cast<std::uint64_t>(size.QuadPart) <= kSettingsBytes) {
-            text.resize(static_cast<std::size_t>(size.QuadPart));
-            DWORD done = 0;
-            std::size_t at = 0;
-            while (at < text.size()
-                   && ReadFile(file.get(), text.data() + at, static_cast<DWORD>(text.size() - at), &done, nullptr)
-                   && done > 0)
-                at += done;
-            text.resize(at);
-        }
-        return text;
+        return readRecordFile(path, most);
     }
 
     std::string join(const std::string& folder, std::string_view name) const override

@@ -75,10 +75,12 @@ public:
         return linuxPathFromZ(finalPath(*resolved).value_or(*resolved));
     }
 
-    std::string readSettings(const std::string& path) override
+    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         const std::string windowsPath = zDrivePath(path);
-        return windowsPath.empty() ? std::string() : windows_->readSettings(windowsPath);
+        if (windowsPath.empty())
+            return std::nullopt;
+        return windows_->readRecord(windowsPath, most);
     }
 
     bool offLimits(const std::string& folder) const override { return linuxOffLimits(folder); }

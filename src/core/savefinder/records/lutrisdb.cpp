@@ -1,18 +1,10 @@
 #include "core/savefinder/records/lutrisdb.h"
 
-#include "core/system/descriptor_linux.h"
+#include "core/savefinder/records/settingsfile.h"
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -32,85 +24,22 @@ constexpr int kValueBytes = 64 * 1024;
 // page no smaller than 512.
 constexpr std::uint64_t kSmallestDatabase = 512;
 
-bool fits(const struct stat& st)
-{
-    return S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) <= kLutrisDatabaseBytes;
-}
-
-bool startsWith(std::string_view text, std::string_view start)
-{
-    return text.substr(0, start.size()) == start;
-}
-
-// The kernel's own files look like plain files but are not: reading one
-// may block or make a driver act.
-bool kernelFiles(std::string_view real, int fd)
-{
-    if (startsWith(real, "/proc/") || startsWith(real, "/sys/") || startsWith(real, "/dev/"))
-        return true;
-    struct statfs fs {};
-    return ::fstatfs(fd, &fs) != 0 || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
-}
-
-using system::Descriptor;
-
-// Opens the database for reading only once it is known to be a plain file
-// within the bound, as the settings files are: an O_PATH descriptor looks
-// at the file without opening it (no FIFO writer released, no device
-// driver called), and the file is then reopened through that very
-// descriptor, so nothing can be swapped in between.
-int openDatabase(const std::string& path)
-{
-    char real[PATH_MAX];
-    if (!::realpath(path.c_str(), real))
-        return -1;
-    const Descriptor handle(::open(real, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (handle.get() < 0 || ::fstat(handle.get(), &st) != 0 || !fits(st) || kernelFiles(real, handle.get()))
-        return -1;
-    const std::string self = "/proc/self/fd/" + std::to_string(handle.get());
-    int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0 && errno == ENOENT)
-        // No /proc: open the name, still never following a link, and let
-        // go unless it is the file just looked at.
-        fd = ::open(real, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-    struct stat opened {};
-    if (fd >= 0
-        && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino || !fits(opened))) {
-        ::close(fd);
-        fd = -1;
-    }
-    return fd;
-}
-
-// The whole file, read through the checked descriptor: one read at one
+// The whole file as read, which SQLite then reads in memory: read at one
 // moment, so a Lutris writing meanwhile costs at most a torn copy, which
-// SQLite then finds damaged. Empty when it is too small to be a database,
-// or grew past the bound while it was read.
+// SQLite then finds damaged. Empty when it is too small to be a database.
 struct Image {
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t size = 0;
 };
 
-Image readDatabase(const std::string& path)
+Image imageOf(std::string_view file)
 {
-    const Descriptor fd(openDatabase(path));
-    if (fd.get() < 0)
+    if (file.size() < kSmallestDatabase || file.size() > kLutrisDatabaseBytes)
         return {};
     Image image;
-    image.bytes = std::make_unique_for_overwrite<unsigned char[]>(kLutrisDatabaseBytes + 1);
-    while (image.size <= kLutrisDatabaseBytes) {
-        const ssize_t got = ::read(fd.get(), image.bytes.get() + image.size, kLutrisDatabaseBytes + 1 - image.size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return {};
-        if (got == 0)
-            break;
-        image.size += static_cast<std::size_t>(got);
-    }
-    if (image.size > kLutrisDatabaseBytes || image.size < kSmallestDatabase)
-        return {};
+    image.bytes = std::make_unique_for_overwrite<unsigned char[]>(file.size());
+    std::memcpy(image.bytes.get(), file.data(), file.size());
+    image.size = file.size();
     // A database once switched to a write-ahead log says so in its header;
     // SQLite would then look for the log, which a copy in memory has not.
     // The copy is read as the file alone, as a reader that finds no log
@@ -221,10 +150,10 @@ bool gamesIsATable(sqlite3* db)
 
 }  // namespace
 
-Records lutrisDatabase(const std::string& path, RecordBudget& budget)
+Records lutrisGames(std::string_view file, RecordBudget& budget)
 {
     Records out;
-    Image image = readDatabase(path);
+    Image image = imageOf(file);
     if (!image.bytes)
         return out;
     capSqliteHeap();
@@ -257,6 +186,12 @@ Records lutrisDatabase(const std::string& path, RecordBudget& budget)
             budget.add(out, Record::program, program);
     }
     return out;
+}
+
+Records lutrisDatabase(const std::string& path, RecordBudget& budget)
+{
+    const auto file = readRecordFile(path, kLutrisDatabaseBytes);
+    return file ? lutrisGames(file->bytes, budget) : Records();
 }
 
 }  // namespace hoardwright::savefinder

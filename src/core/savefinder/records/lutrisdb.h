@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-// Lutris' game database, read with SQLite's own library. Linux only: Lutris
-// runs nowhere else.
+// Lutris' game database, read with SQLite's own library: by the Linux
+// program, and by the Windows program under Wine through drive Z:.
 namespace hoardwright::savefinder {
 
 // Lutris keeps a row of a few hundred bytes per game in pga.db (40,000
@@ -21,14 +22,18 @@ inline constexpr std::int64_t kSqliteHeapBytes = 32 * 1024 * 1024;
 
 // Each game's folder in Lutris' pga.db (its "directory" column, installed
 // and most recently played first), and its "executable" when that is a
-// path. Only a plain file of at most kLutrisDatabaseBytes is read (a link
-// to one counts), through the descriptor it was checked by, into a private
-// copy that SQLite reads in memory: no lock is taken and no journal, temp
-// or other file opened, so a running Lutris is never disturbed and the
-// search writes nothing. Games are read only from a real table "games", a
-// few hundred rows at most and no value longer than a path. Rows that sit
-// only in a write-ahead log beside the file (pga.db-wal) are not seen.
-// Nothing when it cannot be read as Lutris writes it.
+// path, given the file's bytes (at most kLutrisDatabaseBytes, as the
+// lister read them: a plain file, a link to one counts). SQLite reads a
+// private copy in memory: no lock is taken and no journal, temp or other
+// file opened, so a running Lutris is never disturbed and the search writes
+// nothing. Games are read only from a real table "games", a few hundred
+// rows at most and no value longer than a path. Rows that sit only in a
+// write-ahead log beside the file (pga.db-wal) are not seen. Nothing when
+// it cannot be read as Lutris writes it.
+Records lutrisGames(std::string_view file, RecordBudget& budget);
+
+// The same, read from the file at path with the system's record-file
+// opener (tests, benchmarks).
 Records lutrisDatabase(const std::string& path, RecordBudget& budget);
 
 }  // namespace hoardwright::savefinder

@@ -1,9 +1,6 @@
 #include "core/savefinder/records/recordfolder.h"
 
 #include "core/savefinder/engine/search.h"
-#include "core/system/paths.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -21,7 +18,7 @@ struct RecordFolder {
     std::vector<std::string> names;
     std::size_t next = 0;
     std::uint64_t bytes = 0;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;  // device and inode of each file read
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;  // volume and number of each file read
     std::uint64_t fileBytes = 0;
     ReadRecordFile read;
 };
@@ -42,7 +39,6 @@ void readRecordFolderTurn(Discovery& d, const std::shared_ptr<RecordFolder>& fol
             return;
         }
         const std::string& name = folder->names[folder->next++];
-        const std::string path = system::joinLinuxPath(folder->dir, name);
         const auto facts = d.lister().facts(folder->dir, name);
         if (!facts || !facts->regular || facts->size > folder->fileBytes)
             continue;
@@ -50,15 +46,18 @@ void readRecordFolderTurn(Discovery& d, const std::shared_ptr<RecordFolder>& fol
         // folders are.
         if (folder->bytes + facts->size > kRecordFolderBytes)
             return;
-        // Hard links and bind mounts give one file many names: it is read once.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
-            || !folder->seen.insert({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)})
-                    .second)
+        // Hard links and bind mounts give one file many names: it is read
+        // once, known before it is opened where the lister can tell, and
+        // once read otherwise (each name then costs its bytes).
+        const bool known = facts->volume != 0 || facts->index != 0;
+        if (known && folder->seen.count({facts->volume, facts->index}) != 0)
             continue;
         folder->bytes += facts->size;
+        const auto file = d.lister().readRecord(d.lister().join(folder->dir, name), folder->fileBytes);
+        if (!file || !folder->seen.insert({file->volume, file->index}).second)
+            continue;
         ++read;
-        folder->read(d, path);
+        folder->read(d, file->bytes);
     }
 }
 

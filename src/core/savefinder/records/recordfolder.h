@@ -16,13 +16,14 @@ class Discovery;
 // launcher's other folders are still read.
 inline constexpr std::uint64_t kRecordFolderBytes = 8 * 1024 * 1024;
 
-// Reads what one record file of a folder names: called on a search thread.
-using ReadRecordFile = std::function<void(Discovery&, const std::string& path)>;
+// Reads what one record file of a folder names, given its bytes: called on
+// a search thread.
+using ReadRecordFile = std::function<void(Discovery&, std::string_view bytes)>;
 
 // The record files of a folder whose names end in suffix, read in a task
 // of their own (the folder's places, and the source's, are queued as a few
 // dozen files are read, not once the last is): each file at most fileBytes,
-// each file once however many names it has (by device and inode), no more
+// each file once however many names it has (by volume and number), no more
 // than kRecordFolderBytes of them in all, and none once the search is over.
 void readRecordFolder(Discovery& d, const std::string& dir, std::string_view suffix, std::uint64_t fileBytes,
                       ReadRecordFile read);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string_view>
@@ -19,9 +20,9 @@ namespace {
 
 using system::Descriptor;
 
-bool isRegular(const struct stat& st)
+bool isRegular(const struct stat& st, std::uint64_t most)
 {
-    return S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) <= kSettingsBytes;
+    return S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) <= most;
 }
 
 // The kernel's own files (/proc, /sys) and the devices (/dev) are no
@@ -54,7 +55,7 @@ bool onKernelFileSystem(int handle)
 // O_PATH descriptor looks at the file without opening it (no FIFO writer
 // released, no device driver called), and the file is then reopened
 // through that very descriptor, so nothing can be swapped in between.
-Descriptor openRegular(const std::string& path)
+Descriptor openRegular(const std::string& path, std::uint64_t most)
 {
     char real[PATH_MAX];
     // A settings file may be a link (dotfile managers make them); its
@@ -65,7 +66,7 @@ Descriptor openRegular(const std::string& path)
     if (!handle)
         return Descriptor();
     struct stat st {};
-    if (::fstat(handle.get(), &st) != 0 || !isRegular(st) || onKernelFileSystem(handle.get()))
+    if (::fstat(handle.get(), &st) != 0 || !isRegular(st, most) || onKernelFileSystem(handle.get()))
         return Descriptor();
     const std::string self = "/proc/self/fd/" + std::to_string(handle.get());
     Descriptor fd(::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -76,32 +77,36 @@ Descriptor openRegular(const std::string& path)
     struct stat opened {};
     if (fd
         && (::fstat(fd.get(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino
-            || !isRegular(opened)))
+            || !isRegular(opened, most)))
         fd.reset();
     return fd;
 }
 
 }  // namespace
 
-std::string readSettingsFile(const std::string& path)
+std::optional<RecordFile> readRecordFile(const std::string& path, std::uint64_t most)
 {
-    const Descriptor fd = openRegular(path);
-    if (!fd)
-        return {};
-    std::string text;
+    const Descriptor fd = openRegular(path, most);
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0) {
-        text.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        text.resize(got);
+    if (!fd || ::fstat(fd.get(), &st) != 0)
+        return std::nullopt;
+    // What the file held when it was looked at: one that grows meanwhile
+    // is read to that size, never past the bound.
+    RecordFile file;
+    file.volume = static_cast<std::uint64_t>(st.st_dev);
+    file.index = static_cast<std::uint64_t>(st.st_ino);
+    file.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), most)));
+    std::size_t got = 0;
+    while (got < file.bytes.size()) {
+        const ssize_t n = ::read(fd.get(), file.bytes.data() + got, file.bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
     }
-    return text;
+    file.bytes.resize(got);
+    return file;
 }
 
 }  // namespace hoardwright::savefinder
