@@ -8,6 +8,7 @@
 #include "scratch.h"
 
 #include "core/savefinder/places/winehome_windows.h"
+#include "core/savefinder/places/winepaths.h"
 #include "core/savefinder/records/jsonrecords.h"
 #include "core/savefinder/records/lutrisdb.h"
 #include "core/savefinder/records/settingsfile.h"
@@ -18,6 +19,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -161,12 +163,11 @@ TEST(WindowsRecords, LutrisDatabaseReadAtAUtf8Path)
                   SQLITE_OK);
     }
     sf::RecordBudget budget;
-    EXPECT_EQ(sf::lutrisDatabase(path, budget),
-              (sf::Records {{sf::Record::game, "/games/dark-omen"},
-                            {sf::Record::prefix, "/games/dark-omen"},
-                            {sf::Record::program, "/games/dark-omen/x.exe"},
-                            {sf::Record::game, "/old"},
-                            {sf::Record::prefix, "/old"}}));
+    EXPECT_EQ(sf::lutrisDatabase(path, budget), (sf::Records {{sf::Record::game, "/games/dark-omen"},
+                                                              {sf::Record::prefix, "/games/dark-omen"},
+                                                              {sf::Record::program, "/games/dark-omen/x.exe"},
+                                                              {sf::Record::game, "/old"},
+                                                              {sf::Record::prefix, "/old"}}));
 }
 
 // The Windows half of the record-file opener: a plain file within the
@@ -200,10 +201,21 @@ TEST(WindowsRecords, TheOpenerLeavesTheLinuxKernelsFilesUnderWine)
 {
     if (!sf::runningUnderWine())
         GTEST_SKIP() << "not under Wine";
-    for (const char* path : {"Z:\\proc\\self\\status", "Z:\\proc\\self\\environ", "Z:\\dev\\zero",
-                             "Z:\\dev\\null", "Z:\\sys\\kernel\\mm\\transparent_hugepage\\enabled",
-                             "Z:\\dev\\stdin"})
+    for (const char* path : {"Z:\\proc\\self\\status", "Z:\\proc\\self\\environ", "Z:\\dev\\zero", "Z:\\dev\\null",
+                             "Z:\\sys\\kernel\\mm\\transparent_hugepage\\enabled", "Z:\\dev\\stdin"})
         EXPECT_FALSE(sf::readRecordFile(path, 1 << 20)) << path;
+}
+
+// A FIFO is never opened: opening one waits for a writer, which would hold
+// a search thread for good. The test run makes one on the Linux side.
+TEST(WindowsRecords, TheOpenerLeavesAFifoUnopenedUnderWine)
+{
+    const char* fifo = std::getenv("HOARDWRIGHT_TEST_FIFO");
+    if (!sf::runningUnderWine() || !fifo || !*fifo)
+        GTEST_SKIP() << "no FIFO made by the test run";
+    const auto path = sf::zDrivePath(fifo);
+    ASSERT_FALSE(path.empty());
+    EXPECT_FALSE(sf::readRecordFile(path, 1 << 20));
 }
 
 }  // namespace
