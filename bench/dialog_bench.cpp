@@ -6,6 +6,7 @@
 // "+done" waits for the search to end before the clicks.
 //   dialog_bench [--runs N] NAME=HOME ...
 
+#include "core/fixcommand/fixcommand.h"
 #include "core/savefinder/engine/search.h"
 #include "qt/Unit1.h"
 #include "qt/forms/opendialog.h"
@@ -28,7 +29,9 @@ namespace {
 using hoardwright::qt::TForm1;
 using hoardwright::qt::TOpenDialog;
 
-const QString kFilter = QStringLiteral("Darkomen|darkomen.*");
+// The filter the form gives its dialog.
+const QString kFilter =
+    QString::fromUtf8(hoardwright::fixcommand::kSaveFilter.data(), hoardwright::fixcommand::kSaveFilter.size());
 
 // Milliseconds from the call to the modal dialog being exposed; the dialog
 // is closed as soon as it is.
@@ -54,19 +57,12 @@ double clickToDialog(const std::function<void()>& click)
     return shown;
 }
 
-// The same dialog with nothing of ours: no places, no start folder.
+// The same dialog set up as Choose File's, with nothing of the search's:
+// no places, no start folder, no size for the side bar.
 void bareDialog(QWidget* owner)
 {
     QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setWindowTitle(QStringLiteral("Open"));
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setOption(QFileDialog::ReadOnly, true);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    const QStringList filters = TOpenDialog::nameFilters(kFilter);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.first());
+    TOpenDialog::setUp(dialog, kFilter);
     dialog.exec();
 }
 
@@ -122,8 +118,7 @@ int main(int argc, char** argv)
         std::printf("  %-8s Choose File %7.2f ms [%.2f-%.2f]   bare QFileDialog %7.2f ms [%.2f-%.2f]   ratio %.3f%s\n",
                     qPrintable(name), o, *std::min_element(ours.begin(), ours.end()),
                     *std::max_element(ours.begin(), ours.end()), b, *std::min_element(bare.begin(), bare.end()),
-                    *std::max_element(bare.begin(), bare.end()), o / b,
-                    finished() ? "" : "   (search still running)");
+                    *std::max_element(bare.begin(), bare.end()), o / b, finished() ? "" : "   (search still running)");
         std::fflush(stdout);
     }
     return 0;

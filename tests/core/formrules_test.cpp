@@ -237,6 +237,37 @@ INSTANTIATE_TEST_SUITE_P(
             "no_work_area_centres_on_the_owner", {441, 298, 398, 204}, {772, 513}, {0, 0, 0, 0}, {254, 143, 772, 513}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The path label as laid out at 96 pixels per inch: "None" at 32,72 in a
+// client area 396 wide.
+struct CutOffCase {
+    const char* name;
+    Rect label;
+    int clientWidth;
+    bool cutOff;
+};
+
+class CutOffByRightEdge : public ::testing::TestWithParam<CutOffCase> {};
+
+TEST_P(CutOffByRightEdge, WhenItsLastColumnIsAtOrPastTheClientWidth)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(cutOffByRightEdge(c.label, c.clientWidth), c.cutOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, CutOffByRightEdge,
+    ::testing::Values(CutOffCase {"none_fits", {32, 72, 26, 13}, 396, false},
+                      CutOffCase {"ends_at_the_edge", {32, 72, 364, 13}, 396, false},
+                      CutOffCase {"one_column_past_the_edge", {32, 72, 365, 13}, 396, true},
+                      CutOffCase {"long_path", {32, 72, 1210, 13}, 396, true},
+                      CutOffCase {"starts_past_the_edge", {400, 72, 10, 13}, 396, true},
+                      CutOffCase {"empty_at_the_edge", {396, 72, 0, 13}, 396, false},
+                      CutOffCase {"starts_left_of_the_window", {-50, 72, 446, 13}, 396, false},
+                      CutOffCase {"no_client_area", {32, 72, 26, 13}, 0, true},
+                      CutOffCase {"larger_text_ends_at_the_edge", {39, 89, 448, 16}, 487, false},
+                      CutOffCase {"far_right_does_not_overflow", {2147483000, 0, 1000, 13}, 2147483647, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Wherever the owner stands, on or partly off the smallest and the
 // usual screens, the whole dialog lands inside the work area.
 TEST(DialogPlacement, LiesInsideTheWorkAreaWhereverTheOwnerIs)

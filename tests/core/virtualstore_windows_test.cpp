@@ -3,7 +3,6 @@
 // decides from the files' times, with short names expanded first.
 
 #include "core/virtualstore/virtualstore_windows.h"
-#include "core/system/environment_windows.h"
 #include "core/system/paths.h"
 #include "core/system/text_windows.h"
 #include "scratch.h"
@@ -39,32 +38,12 @@ void PrintTo(const LocationCase& c, std::ostream* out)
 }
 
 // A game installed under Program Files, with its folder in VirtualStore.
-class SaveLocation : public ::testing::TestWithParam<LocationCase> {
+class SaveLocation : public ::testing::TestWithParam<LocationCase>, protected wintest::ProgramFilesGame {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::path programFiles = system::environmentVariable(L"ProgramFiles(x86)");
-        if (programFiles.empty())
-            programFiles = system::environmentVariable(L"ProgramFiles");
-        const std::filesystem::path local = system::environmentVariable(L"LOCALAPPDATA");
-        ASSERT_FALSE(programFiles.empty());
-        ASSERT_FALSE(local.empty());
-        const std::wstring game = L"Dark Omen Location " + std::to_wstring(GetCurrentProcessId());
-        installed = programFiles / game;
-        copyRoot = local / L"VirtualStore" / programFiles.relative_path() / game;
-        original = installed / L"SAVEGAME" / L"DARKOMEN.SAV";
-        copy = copyRoot / L"SAVEGAME" / L"DARKOMEN.SAV";
-        std::filesystem::create_directories(original.parent_path());
-        std::filesystem::create_directories(copy.parent_path());
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(installed, ec);
-        std::filesystem::remove_all(copyRoot, ec);
-    }
-
-    std::filesystem::path installed, copyRoot, original, copy;
+    SaveLocation()
+        : ProgramFilesGame(L"Dark Omen Location")
+    {}
+    void SetUp() override { std::filesystem::create_directories(copy.parent_path()); }
 };
 
 TEST_P(SaveLocation, FixWritesTheFileTheGameReads)

@@ -63,6 +63,15 @@ const QString kWineSave = QStringLiteral(".wine/drive_c/GOG Games/Dark Omen/SAVE
 const QString kProtonSave =
     QStringLiteral(".local/share/Steam/steamapps/compatdata/2000/pfx/drive_c/Program Files/Dark Omen/DarkOmen.001");
 
+// A home with a save in ~/.wine (the older) and one in a Proton prefix.
+class TwoSavesHome : public SavesHome {
+public:
+    const QString older = save(kWineSave, 1);
+    const QString newer = save(kProtonSave, 5);
+};
+
+const QString kFilter = QStringLiteral("Darkomen|darkomen.*");
+
 // What the dialog looked like when it came up.
 struct DialogSeen {
     bool shown = false;
@@ -120,11 +129,12 @@ DialogSeen runDialog(TOpenDialog& dialog)
     return seen;
 }
 
-// Searches the home to the end and hands the dialog what was found, as
-// the form does for a player who presses Choose File once the window has
-// been up a moment.
+// Gives the dialog the form's filter, searches the home to the end and
+// hands the dialog what was found, as the form does for a player who
+// presses Choose File once the window has been up a moment.
 void searched(TOpenDialog& dialog)
 {
+    dialog.setFilter(kFilter);
     savefinder::Environment env;
     env.home = QFile::encodeName(QDir::homePath()).toStdString();
     savefinder::Options options;
@@ -177,7 +187,7 @@ void OpenDialogPlacesTest::skipsAFolderItCannotName()
     const std::string invalid = QFile::encodeName(home.home()).toStdString() + "/Dark Omen \xff\xfe";
     std::filesystem::create_directories(invalid);
     TOpenDialog dialog;
-    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    dialog.setFilter(kFilter);
     const auto when = std::chrono::system_clock::now();
     dialog.setSaveFolders({{invalid, "Wine: Dark Omen", when},
                            {QFile::encodeName(valid).toStdString(), "Wine: GOG Games/Dark Omen/SAVEGAME", when}});
@@ -191,21 +201,19 @@ void OpenDialogPlacesTest::skipsAFolderItCannotName()
 
 void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
 {
-    SavesHome home;
-    const QString older = home.save(kWineSave, 1);
-    const QString newer = home.save(kProtonSave, 5);
+    const TwoSavesHome home;
     TOpenDialog dialog;
-    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     searched(dialog);
     const DialogSeen seen = runDialog(dialog);
 
     QVERIFY(seen.shown);
-    QCOMPARE(seen.directory, folderOf(newer));
+    QCOMPARE(seen.directory, folderOf(home.newer));
     QCOMPARE(seen.nameBox, QString());
     // The usual places first, then the save folders, most recent first.
     QVERIFY(seen.sidebar.size() >= 2);
     const QList<QUrl> saves = seen.sidebar.mid(seen.sidebar.size() - 2);
-    QCOMPARE(saves, (QList<QUrl> {QUrl::fromLocalFile(folderOf(newer)), QUrl::fromLocalFile(folderOf(older))}));
+    QCOMPARE(saves,
+             (QList<QUrl> {QUrl::fromLocalFile(folderOf(home.newer)), QUrl::fromLocalFile(folderOf(home.older))}));
     QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(home.home())));
     const QStringList labels {QStringLiteral("Steam (Proton): Program Files/Dark Omen"),
                               QStringLiteral("Wine: GOG Games/Dark Omen/SAVEGAME")};
@@ -218,21 +226,18 @@ void OpenDialogPlacesTest::startsWhereTheNewestSaveIs()
 
 void OpenDialogPlacesTest::startsAtTheChosenFile()
 {
-    SavesHome home;
-    const QString older = home.save(kWineSave, 1);
-    const QString newer = home.save(kProtonSave, 5);
+    const TwoSavesHome home;
     TOpenDialog dialog;
-    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
-    dialog.setFileName(older);
+    dialog.setFileName(home.older);
     searched(dialog);
     const DialogSeen seen = runDialog(dialog);
 
     QVERIFY(seen.shown);
-    QCOMPARE(seen.directory, folderOf(older));
+    QCOMPARE(seen.directory, folderOf(home.older));
     QCOMPARE(seen.nameBox, QStringLiteral("DARKOMEN.SAV"));
-    QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(folderOf(newer))));
-    QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(folderOf(older))));
-    QCOMPARE(dialog.fileName(), older);
+    QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(folderOf(home.newer))));
+    QVERIFY(seen.sidebar.contains(QUrl::fromLocalFile(folderOf(home.older))));
+    QCOMPARE(dialog.fileName(), home.older);
 }
 
 void OpenDialogPlacesTest::withoutSavesOpensAsBefore()
@@ -248,7 +253,6 @@ void OpenDialogPlacesTest::withoutSavesOpensAsBefore()
         usualDirectory = plain.directory().absolutePath();
     }
     TOpenDialog dialog;
-    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     searched(dialog);
     const DialogSeen seen = runDialog(dialog);
 
@@ -263,7 +267,6 @@ void OpenDialogPlacesTest::savePlacesAreNotKeptInQtSettings()
     SavesHome home;
     const QString newer = home.save(kProtonSave, 5);
     TOpenDialog dialog;
-    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     searched(dialog);
     const DialogSeen first = runDialog(dialog);
     const DialogSeen second = runDialog(dialog);
@@ -283,7 +286,7 @@ void OpenDialogPlacesTest::playersOwnBookmarkIsKept()
     const QString bookmark = home.home() + QStringLiteral("/Bookmarked");
     QDir().mkpath(bookmark);
     TOpenDialog dialog;
-    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
+    dialog.setFilter(kFilter);
     hoardwright::testing::onNextModal([&bookmark](QWidget* w) {
         auto* fileDialog = qobject_cast<QFileDialog*>(w);
         QVERIFY(fileDialog);
@@ -309,7 +312,6 @@ void OpenDialogPlacesTest::atMostEightPlacesNewestFirst()
             QStringLiteral(".local/share/bottles/bottles/B%1/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV").arg(n),
             n)));
     TOpenDialog dialog;
-    dialog.setFilter(QStringLiteral("Darkomen|darkomen.*"));
     searched(dialog);
     const DialogSeen seen = runDialog(dialog);
 

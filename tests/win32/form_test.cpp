@@ -9,7 +9,6 @@
 #include "win32/forms/forms.h"
 #include "win32/resource.h"
 #include "core/forms/formrules.h"
-#include "core/system/environment_windows.h"
 #include "core/system/errortext.h"
 #include "core/system/text_windows.h"
 #include "core/version.h"
@@ -557,36 +556,20 @@ TEST_F(FixTest, ARefusedSaveGetsTheReasonNeverFixed)
 // does for the game when it runs virtualized. Wine virtualizes nothing, so
 // the program here is in the place of one run as administrator: of the two
 // files it writes the one the game wrote last, and the label says which.
-class VirtualStoreTest : public FormTest {
+class VirtualStoreTest : public FormTest, protected wintest::ProgramFilesGame {
 protected:
+    VirtualStoreTest()
+        : ProgramFilesGame(L"Dark Omen")
+    {}
     void SetUp() override
     {
         FormTest::SetUp();
-        std::filesystem::path programFiles = system::environmentVariable(L"ProgramFiles(x86)");
-        if (programFiles.empty())
-            programFiles = system::environmentVariable(L"ProgramFiles");
-        ASSERT_FALSE(programFiles.empty());
-        const std::filesystem::path local = system::environmentVariable(L"LOCALAPPDATA");
-        ASSERT_FALSE(local.empty());
-        const std::wstring game = L"Dark Omen " + std::to_wstring(GetCurrentProcessId());
-        installed = programFiles / game;
-        copyRoot = local / L"VirtualStore" / programFiles.relative_path() / game;
-        original = installed / L"SAVEGAME" / L"DARKOMEN.SAV";
-        copy = copyRoot / L"SAVEGAME" / L"DARKOMEN.SAV";
-        std::filesystem::create_directories(original.parent_path());
         writeFile(original, patternBytes(4096));
         // The copy has other bytes than the original, as the game's later
         // saves would give it.
         played = patternBytes(4096);
         for (auto& b : played)
             b ^= 0x5A;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(installed, ec);
-        std::filesystem::remove_all(copyRoot, ec);
-        FormTest::TearDown();
     }
     void makeCopy(bool newerThanTheOriginal)
     {
@@ -606,7 +589,6 @@ protected:
     // 2020 and 2024, in Windows' 100-nanosecond ticks since 1601.
     static constexpr std::uint64_t kOlder = 132223104000000000ULL;
     static constexpr std::uint64_t kNewer = 133485408000000000ULL;
-    std::filesystem::path installed, copyRoot, original, copy;
     std::vector<std::uint8_t> played;
 };
 
@@ -984,6 +966,18 @@ TEST(FormOwnership, AFormThatFailsHalfWayLeavesNothingBehind)
 
 // The sentences and the rules are the core's tables; here, that the
 // Windows face converts them whole and adds Windows' own words.
+// The older dialog's list is made from the same pairs as the Vista
+// dialog's file types: a description left without patterns is in neither.
+TEST(Forms, TheOlderDialogsFilterListHoldsTheCoresPairs)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(TOpenDialog::systemFilter(L"Savegames|*.sav|All files|*.*"), L"Savegames\0*.sav\0All files\0*.*\0\0"s);
+    EXPECT_EQ(TOpenDialog::systemFilter(L"Darkomen|darkomen.*|Other"), L"Darkomen\0darkomen.*\0\0"s);
+    EXPECT_EQ(TOpenDialog::systemFilter(L"Darkomen"), L""s) << "no pair: the dialog gets no list";
+    EXPECT_EQ(TOpenDialog::systemFilter(L"Saves|"), L"Saves\0\0\0"s);
+    EXPECT_EQ(TOpenDialog::systemFilter(L""), L""s);
+}
+
 TEST(Forms, TheFaceAddsWindowsWordsToTheCoresRules)
 {
     const std::wstring path = L"C:\\Users\\J\u00f6rg\\Saves\\DARKOMEN.SAV";

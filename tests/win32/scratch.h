@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "../support/scratchdir.h"
+#include "core/system/environment_windows.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace hoardwright::wintest {
@@ -36,5 +38,41 @@ inline bool setWritten(const std::filesystem::path& file, std::uint64_t ticks)
     CloseHandle(handle);
     return set;
 }
+
+// A game of the test's own installed under Program Files (the 32-bit one
+// where there are two, as DarkOmen's installer picks), and the folder where
+// Windows keeps the copies a virtualized program writes there: the save's
+// path in each. Only the save's folder under Program Files is made; both
+// trees go when the test ends. Throws where the system names no Program
+// Files or LOCALAPPDATA.
+class ProgramFilesGame {
+public:
+    explicit ProgramFilesGame(const std::wstring& name)
+    {
+        std::filesystem::path programFiles = system::environmentVariable(L"ProgramFiles(x86)");
+        if (programFiles.empty())
+            programFiles = system::environmentVariable(L"ProgramFiles");
+        const std::filesystem::path local = system::environmentVariable(L"LOCALAPPDATA");
+        if (programFiles.empty() || local.empty())
+            throw std::runtime_error("no Program Files or LOCALAPPDATA folder");
+        // The process id keeps tests run side by side apart.
+        const std::wstring game = name + L" " + std::to_wstring(GetCurrentProcessId());
+        installed = programFiles / game;
+        copyRoot = local / L"VirtualStore" / programFiles.relative_path() / game;
+        original = installed / L"SAVEGAME" / L"DARKOMEN.SAV";
+        copy = copyRoot / L"SAVEGAME" / L"DARKOMEN.SAV";
+        std::filesystem::create_directories(original.parent_path());
+    }
+    ~ProgramFilesGame()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(installed, ec);
+        std::filesystem::remove_all(copyRoot, ec);
+    }
+    ProgramFilesGame(const ProgramFilesGame&) = delete;
+    ProgramFilesGame& operator=(const ProgramFilesGame&) = delete;
+
+    std::filesystem::path installed, copyRoot, original, copy;
+};
 
 }  // namespace hoardwright::wintest

@@ -98,6 +98,11 @@ std::string applicationTitle(std::string_view programPath,
     return std::string(name.substr(0, first)) + (lowerCase ? lowerCase(rest) : asciiLower(rest));
 }
 
+bool cutOffByRightEdge(const Rect& label, int clientWidth)
+{
+    return static_cast<long long>(label.left) + label.width > clientWidth;
+}
+
 std::string errorBoxText(std::string_view message)
 {
     // In UTF-8 every byte of a character beyond ASCII is above ".", so the

@@ -64,6 +64,12 @@ std::string_view fileNameOf(std::string_view programPath);
 std::string applicationTitle(std::string_view programPath,
                              const std::function<std::string(std::string_view)>& lowerCase = {});
 
+// Whether a one-line label (its place in its window's client area) runs
+// past the client area's right edge, which cuts its text off: then a
+// tooltip over it shows the whole text. Its last column of pixels at or
+// beyond the client width is cut; one that ends exactly at the edge is not.
+bool cutOffByRightEdge(const Rect& label, int clientWidth);
+
 // What the error box says when a handler fails with something that carries
 // no readable message of its own.
 inline constexpr std::string_view kUnexpectedError = "An unexpected error occurred";

@@ -311,7 +311,9 @@ QString displayedText(const QLabel* label)
 void showCutOffCaptionInToolTip(QLabel* label)
 {
     const QWidget* parent = label->parentWidget();
-    const bool cutOff = parent && label->geometry().right() >= parent->width();
+    const QRect place = label->geometry();
+    const bool cutOff =
+        parent && forms::cutOffByRightEdge({place.x(), place.y(), place.width(), place.height()}, parent->width());
     label->setToolTip(cutOff ? Qt::convertFromPlainText(displayedText(label), Qt::WhiteSpacePre) : QString());
 }
 

@@ -2,6 +2,7 @@
 
 #include "formsetup.h"
 
+#include "core/forms/opendialogrules.h"
 #include "core/savefinder/engine/search.h"
 
 #include <QAbstractItemView>
@@ -107,18 +108,16 @@ TOpenDialog::~TOpenDialog() = default;
 
 void TOpenDialog::setSaveFolders(const std::vector<savefinder::SaveFolder>& folders)
 {
+    // A name that is not valid in the file names' encoding decodes with
+    // replacement characters: that folder does not exist, and the dialog
+    // would open in the working folder instead.
+    const forms::DialogPlaces chosen = forms::dialogPlaces(folders, [](const std::string& folder) {
+        return QFile::encodeName(QFile::decodeName(folder.c_str())).toStdString() == folder;
+    });
+    startFolder_ = QFile::decodeName(chosen.startFolder.c_str());
     savePlaces_.clear();
-    for (const savefinder::SaveFolder& f : folders) {
-        if (static_cast<std::size_t>(savePlaces_.size()) == savefinder::kSidebarPlaces)
-            break;
-        // A name that is not valid in the file names' encoding decodes with
-        // replacement characters: that folder does not exist, and the
-        // dialog would open in the working folder instead.
-        const QString folder = QFile::decodeName(f.folder.c_str());
-        if (QFile::encodeName(folder).toStdString() != f.folder)
-            continue;
-        savePlaces_.push_back({folder, QString::fromStdString(f.label)});
-    }
+    for (const savefinder::SaveFolder& f : chosen.places)
+        savePlaces_.push_back({QFile::decodeName(f.folder.c_str()), QString::fromStdString(f.label)});
 }
 
 QString TOpenDialog::caseBlindPattern(const QString& pattern)
@@ -138,12 +137,11 @@ QString TOpenDialog::caseBlindPattern(const QString& pattern)
 QStringList TOpenDialog::nameFilters(const QString& filter)
 {
     QStringList result;
-    const QStringList parts = filter.split(u'|');
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    for (const forms::FilterPair& pair : forms::filterPairs(filter.toStdString())) {
         QStringList patterns;
-        for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts))
-            patterns << caseBlindPattern(p.trimmed());
-        result << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(u' '));
+        for (const std::string& pattern : forms::filterPatterns(pair.patterns))
+            patterns << caseBlindPattern(QString::fromStdString(pattern));
+        result << QStringLiteral("%1 (%2)").arg(QString::fromStdString(pair.description), patterns.join(u' '));
     }
     return result;
 }
@@ -153,9 +151,8 @@ QPoint TOpenDialog::placement(const QRect& screen, const QSize& dialog)
     return {centredPosition(screen, dialog).x(), screen.y() + std::max(0, (screen.height() - dialog.height()) / 3)};
 }
 
-bool TOpenDialog::Execute(QWidget* owner)
+void TOpenDialog::setUp(QFileDialog& dialog, const QString& filter)
 {
-    QFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("OpenFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name need not exist: accepting it is the player's choice.
@@ -168,11 +165,17 @@ bool TOpenDialog::Execute(QWidget* owner)
     // dialog would otherwise offer both (and the Delete key).
     dialog.setOption(QFileDialog::ReadOnly, true);
     dialog.setWindowModality(Qt::ApplicationModal);
-    const QStringList filters = nameFilters(filter_);
+    const QStringList filters = nameFilters(filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
     }
+}
+
+bool TOpenDialog::Execute(QWidget* owner)
+{
+    QFileDialog dialog(owner);
+    setUp(dialog, filter_);
     // What the form's search had found when it handed it over.
     const QList<SavePlace>& places = savePlaces_;
     // Once a file has been accepted the dialog starts at it; before that,
@@ -180,8 +183,8 @@ bool TOpenDialog::Execute(QWidget* owner)
     // picks: nothing is chosen on the player's behalf.
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
-    else if (!places.isEmpty())
-        dialog.setDirectory(places.first().folder);
+    else if (!startFolder_.isEmpty())
+        dialog.setDirectory(startFolder_);
     const QList<QUrl> addedPlaces = addSidebarPlaces(dialog, places);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QSize size = dialog.sizeHint();

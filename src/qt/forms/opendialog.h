@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace hoardwright::savefinder {
@@ -59,6 +60,11 @@ public:
     // game never cared, so each pattern matches letters of either case.
     static QStringList nameFilters(const QString& filter);
 
+    // What every run of the dialog sets before it is shown: open mode, a
+    // name that need not exist, the title, read-only, modal, and the filter
+    // as name filters with the first one chosen.
+    static void setUp(QFileDialog& dialog, const QString& filter);
+
     // A glob pattern that matches its letters in either case.
     static QString caseBlindPattern(const QString& pattern);
 
@@ -74,6 +80,9 @@ public:
 private:
     QString filter_;
     QString fileName_;
+    // Where the dialog starts while no file has been accepted; empty for
+    // the toolkit's own choice.
+    QString startFolder_;
     QList<SavePlace> savePlaces_;
 };
 

@@ -86,10 +86,8 @@ void sizeLabel(HWND label)
 
 POINT centredPosition(const RECT& screen, SIZE window)
 {
-    const forms::Point at = forms::centredPosition({static_cast<int>(screen.left), static_cast<int>(screen.top),
-                                                    static_cast<int>(screen.right - screen.left),
-                                                    static_cast<int>(screen.bottom - screen.top)},
-                                                   {static_cast<int>(window.cx), static_cast<int>(window.cy)});
+    const forms::Point at =
+        forms::centredPosition(formsRect(screen), {static_cast<int>(window.cx), static_cast<int>(window.cy)});
     return {at.x, at.y};
 }
 

@@ -17,6 +17,14 @@ namespace hoardwright::win32 {
 
 using forms::scaled;
 
+// A Windows rectangle (right and bottom one past its last pixel) as the
+// core's form rules take one.
+inline forms::Rect formsRect(const RECT& r)
+{
+    return {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+            static_cast<int>(r.bottom - r.top)};
+}
+
 // Where a window of the given size goes to be centred on the screen (the
 // core's rule on Windows' rectangles).
 POINT centredPosition(const RECT& screen, SIZE window);

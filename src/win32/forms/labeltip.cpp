@@ -52,7 +52,7 @@ void LabelTip::update()
     GetClientRect(form_, &client);
     GetWindowRect(label_, &place);
     MapWindowPoints(HWND_DESKTOP, form_, reinterpret_cast<POINT*>(&place), 2);
-    const bool cutOff = place.right > client.right;
+    const bool cutOff = forms::cutOffByRightEdge(formsRect(place), static_cast<int>(client.right));
     TTTOOLINFOW tool = toolFor(form_, label_);
     tool.rect = place;
     SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));

@@ -1,7 +1,9 @@
 #include "win32/forms/opendialog.h"
 
 #include "core/forms/formrules.h"
+#include "core/forms/opendialogrules.h"
 #include "core/savefinder/engine/search.h"
+#include "win32/forms/forms.h"
 #include "win32/forms/text.h"
 
 #include <commdlg.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hoardwright::win32 {
@@ -135,12 +138,6 @@ std::pair<std::wstring, std::wstring> splitPath(const std::wstring& path)
     return {path.substr(0, folderEnd), path.substr(slash + 1)};
 }
 
-forms::Rect formsRect(const RECT& r)
-{
-    return {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
-            static_cast<int>(r.bottom - r.top)};
-}
-
 // Puts the system's dialog where the form rules say, whichever kind runs:
 // neither takes a position from its caller, and Wine opens both at the
 // owner's top-left corner, which on a 1280x800 screen (a Steam Deck's)
@@ -217,47 +214,27 @@ thread_local DialogPlacer* DialogPlacer::current_ = nullptr;
 
 std::wstring TOpenDialog::systemFilter(const std::wstring& filter)
 {
-    if (filter.empty())
-        return {};
-    std::wstring list = filter;
-    std::replace(list.begin(), list.end(), L'|', L'\0');
-    list.push_back(L'\0');
-    list.push_back(L'\0');
-    return list;
-}
-
-std::vector<std::pair<std::wstring, std::wstring>> TOpenDialog::filterPairs(const std::wstring& filter)
-{
-    std::vector<std::pair<std::wstring, std::wstring>> pairs;
-    std::size_t at = 0;
-    while (at < filter.size()) {
-        const auto bar = filter.find(L'|', at);
-        if (bar == std::wstring::npos)
-            break;
-        auto end = filter.find(L'|', bar + 1);
-        if (end == std::wstring::npos)
-            end = filter.size();
-        pairs.emplace_back(filter.substr(at, bar - at), filter.substr(bar + 1, end - bar - 1));
-        at = end + 1;
+    std::wstring list;
+    for (const forms::FilterPair& pair : forms::filterPairs(utf8(filter))) {
+        list += utf16(pair.description);
+        list.push_back(L'\0');
+        list += utf16(pair.patterns);
+        list.push_back(L'\0');
     }
-    return pairs;
+    if (!list.empty())
+        list.push_back(L'\0');
+    return list;
 }
 
 void TOpenDialog::setSaveFolders(const std::vector<savefinder::SaveFolder>& folders)
 {
-    InitialDir.clear();
+    // A name that does not come back the same would open elsewhere.
+    const forms::DialogPlaces chosen =
+        forms::dialogPlaces(folders, [](const std::string& folder) { return utf8(utf16(folder)) == folder; });
+    InitialDir = utf16(chosen.startFolder);
     Places.clear();
-    for (const savefinder::SaveFolder& f : folders) {
-        if (Places.size() == savefinder::kSidebarPlaces)
-            break;
-        // A name that does not come back the same would open elsewhere.
-        std::wstring folder = utf16(f.folder);
-        if (folder.empty() || utf8(folder) != f.folder)
-            continue;
-        if (InitialDir.empty())
-            InitialDir = folder;
-        Places.push_back(std::move(folder));
-    }
+    for (const savefinder::SaveFolder& f : chosen.places)
+        Places.push_back(utf16(f.folder));
 }
 
 bool TOpenDialog::Execute(HWND owner)
@@ -280,7 +257,9 @@ std::optional<bool> TOpenDialog::executeItemDialog(HWND owner)
                                         dialog.outVoid())))
         return std::nullopt;
 
-    const auto pairs = filterPairs(Filter);
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    for (const forms::FilterPair& pair : forms::filterPairs(utf8(Filter)))
+        pairs.emplace_back(utf16(pair.description), utf16(pair.patterns));
     std::vector<COMDLG_FILTERSPEC> specs;
     for (const auto& [name, patterns] : pairs)
         specs.push_back({name.c_str(), patterns.c_str()});

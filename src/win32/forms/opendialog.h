@@ -47,11 +47,9 @@ public:
     // file name and true is returned; on Cancel the name stays as it was.
     bool Execute(HWND owner);
 
-    // The filter as the system's list: every "|" a NUL, ended by two NULs.
+    // The filter's pairs (the core's rule) as the older dialog's list:
+    // description and patterns each ended by a NUL, the list by one more.
     static std::wstring systemFilter(const std::wstring& filter);
-
-    // The filter as the Vista dialog's pairs of description and patterns.
-    static std::vector<std::pair<std::wstring, std::wstring>> filterPairs(const std::wstring& filter);
 
 private:
     // Nothing when COM cannot give the Vista dialog; then the older one runs.
