@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -324,7 +325,8 @@ TEST(Walk, FolderPolicySteppedByHand)
 // The search's loop stepped by hand, as a search thread runs it: the next
 // task, a source run with this Discovery or a folder walked, every entry
 // read counted against one bound, the outcome merged. Ends when no task is
-// left or the bound is reached.
+// left or the bound is reached. A task of the stalled group is taken and
+// never comes back, as one whose share stopped answering.
 class HandSearch : public Discovery {
 public:
     HandSearch(MemoryLister& lister, std::size_t bound)
@@ -349,6 +351,8 @@ public:
             const auto taken = scheduler.take();
             if (!taken)
                 return;
+            if (taken->group == stalledGroup)
+                continue;
             Scheduler::Outcome out;
             out_ = &out;
             if (taken->task.source) {
@@ -364,6 +368,7 @@ public:
     }
 
     Scheduler scheduler;
+    std::optional<std::size_t> stalledGroup;
     std::size_t entries = 0;
     std::vector<std::string> walked;
     std::set<std::string> found;
@@ -378,7 +383,7 @@ private:
 // Downloads) holds very many folders: the scans' listings are counted
 // against the search's bound and end there, while the walk, in turn with
 // them, still reaches the save; a folder named like the game is scanned
-// before the others.
+// before the others; a scan that stalls holds up only its own group.
 TEST(ShapeScans, CountedAgainstTheBoundBesideTheWalk)
 {
     const FileFacts save {true, kMinimumSaveBytes, FileTime(std::chrono::seconds(5))};
@@ -386,6 +391,7 @@ TEST(ShapeScans, CountedAgainstTheBoundBesideTheWalk)
         const char* name;
         int manyFolders;       // empty folders below the scanned folder
         bool gameInDownloads;  // "/h/Downloads/Dark Omen" holds the program and a save
+        bool homeScanStalls;   // the home's scan never comes back from its first folder
         std::size_t bound;
         std::set<std::string> found;
         bool boundReached;
@@ -399,11 +405,13 @@ TEST(ShapeScans, CountedAgainstTheBoundBesideTheWalk)
         {"a few folders: the scans read them all, the prefix last by name found",
          20,
          false,
+         false,
          10'000,
          {wineSaves, lateSaves},
          false},
         {"very many folders: the scans end at the bound, the walk still finds the save",
          3000,
+         false,
          false,
          14'000,
          {wineSaves},
@@ -411,9 +419,17 @@ TEST(ShapeScans, CountedAgainstTheBoundBesideTheWalk)
         {"very many folders and a game folder among them: scanned and walked first",
          3000,
          true,
+         false,
          14'000,
          {wineSaves, gameFolder},
          true},
+        {"the home's scan stalled: the walk and the other scan go on",
+         3000,
+         true,
+         true,
+         14'000,
+         {wineSaves, gameFolder},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,6 +470,8 @@ TEST(ShapeScans, CountedAgainstTheBoundBesideTheWalk)
         auto scan = std::make_shared<ShapeScan>("/h", true);
         scan->knownPrefix("/h/.wine");
         s.addSource(ShapeScan::source(scan, {"/h", "Home", 1, true, false}));
+        if (c.homeScanStalls)
+            search.stalledGroup = s.groupFor("shapes /h");
         s.addSource(ShapeScan::source(scan, {"/h/Downloads", "Downloads", 3, false, true}));
         search.run(options);
 
