@@ -16,7 +16,8 @@
 // With --row NAME: one hostile home of the finder's tests built in DIR and
 // searched to its end, once, for /usr/bin/time -v to measure (peak memory,
 // CPU): forty-thousand-libraries, steam-common-to-root, install-path-root,
-// name-not-utf8, sixty-thousand-saves.
+// name-not-utf8, sixty-thousand-saves, and a home full of folders at the
+// levels the shape scans read (home-full-of-folders).
 //   finder_bench [--home DIR] [--runs N]
 //   finder_bench --many-saves [--home DIR]
 //   finder_bench --row NAME --home DIR
@@ -233,6 +234,14 @@ bool generateRow(const std::string& row, const std::string& home)
         text(home + "/.config/heroic/gog_store/installed.json", "{\"installed\": [{\"install_path\": \"/\"}]}");
     } else if (row == "name-not-utf8") {
         save(home + "/.wine/drive_c/GOG Games/Dark Omen \xff\xfe/SAVEGAME/DARKOMEN.SAV", 9);
+    } else if (row == "home-full-of-folders") {
+        // 20,000 folders at the home's top and 2,500 two levels into
+        // Downloads, a few files in each: what the shape scans list.
+        for (int n = 0; n < 20'000; ++n)
+            tree(home + "/folder " + std::to_string(n), 0, 0, 5);
+        for (int a = 0; a < 50; ++a)
+            for (int b = 0; b < 50; ++b)
+                tree(home + "/Downloads/a" + std::to_string(a) + "/b" + std::to_string(b), 0, 0, 10);
     } else if (row == "sixty-thousand-saves") {
         for (int n = 0; n < 60'000; ++n)
             save(home + "/.wine/drive_c/GOG Games/Game " + std::to_string(n) + "/DARKOMEN.SAV", n, 700);
@@ -254,9 +263,10 @@ int runRow(const std::string& row, const std::string& home)
     options.background = false;
     const auto start = SteadyClock::now();
     const Snapshot found = findSaveFolders({home, {}, {}, {}}, options);
-    std::printf("%s: %zu save folders, %zu entries read, %s, %.1f ms\n", row.c_str(), found.folders.size(),
-                found.entriesRead, found.boundReached ? "stopped at a bound" : "to the end",
-                Ms(SteadyClock::now() - start).count());
+    std::printf("%s: %zu save folders, %zu entries read, %s, %.1f ms, first save after %.1f ms\n", row.c_str(),
+                found.folders.size(), found.entriesRead, found.boundReached ? "stopped at a bound" : "to the end",
+                Ms(SteadyClock::now() - start).count(),
+                found.firstSaveAfter ? Ms(*found.firstSaveAfter).count() : -1.0);
     return 0;
 }
 

@@ -244,28 +244,73 @@ TEST_P(FindsPlacesByShape, FirstDialogOpensAtTheNewestSave)
 INSTANTIATE_TEST_SUITE_P(Homes, FindsPlacesByShape, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
-// A home with more folders than the scans may read: the shape scans stop
-// at their budget, and the launchers' places are still searched whole.
-TEST(PlaceShapes, ScansStopAtTheirBudgetAndLeaveTheLaunchersPlacesWhole)
+// Homes with more folders at the shallow levels than the search may read:
+// the shape scans' listings are counted in the search's entries and end at
+// its bound, and the walk, taking turns with them, still finds the save.
+struct BoundCase {
+    const char* name;
+    void (*build)(const Home&);
+    std::size_t bound;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+void emptyFile(const std::string& path)
+{
+    ::close(::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+}
+
+const BoundCase kBounds[] = {
+    // Downloads three levels deep and wide: more entries than the bound
+    // before the game's folder, the last by name.
+    {"DownloadsWideThreeLevelsDown",
+     [](const Home& home) {
+         for (int a = 0; a < 50; ++a)
+             for (int b = 0; b < 50; ++b) {
+                 const std::string dir = home / ("Downloads/a" + std::to_string(a) + "/b" + std::to_string(b));
+                 fs::create_directories(dir);
+                 for (int f = 0; f < 25; ++f)
+                     emptyFile(dir + "/f" + std::to_string(f));
+             }
+         home.build({File("Downloads/zz/z/DarkOmen/DARKOMEN.EXE"), Save("Downloads/zz/z/DarkOmen/darkomen.sav", 5)});
+     },
+     60'000},
+    // Thousands of folders at the home's top, each listed and looked into,
+    // and a prefix with a newer save after them by name.
+    {"ThousandsOfFoldersAtTheHomesTop",
+     [](const Home& home) {
+         for (int n = 0; n < 4000; ++n)
+             fs::create_directories(home / ("f" + std::to_string(n)));
+         home.build(Prefix("zz-prefix", 5));
+     },
+     5'000},
+};
+
+class ShapeScansAtTheBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(ShapeScansAtTheBound, CountedInTheEntriesAndTheWalkStillFindsTheSave)
+{
+    const BoundCase& c = GetParam();
     Home home;
     home.build(Prefix(".wine", 2));
-    // Downloads three levels deep and wide: more entries than the budget
-    // before the game's folder, the last by name.
-    for (int a = 0; a < 50; ++a)
-        for (int b = 0; b < 50; ++b) {
-            const std::string dir = home / ("Downloads/a" + std::to_string(a) + "/b" + std::to_string(b));
-            fs::create_directories(dir);
-            for (int f = 0; f < 25; ++f)
-                ::close(::open((dir + "/f" + std::to_string(f)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-        }
-    home.build({File("Downloads/zz/z/DarkOmen/DARKOMEN.EXE"), Save("Downloads/zz/z/DarkOmen/darkomen.sav", 5)});
-    const Snapshot found = findSaveFolders({home.path(), {}, {}, {}}, unhurried());
+    c.build(home);
+    Options options = unhurried();
+    options.bounds.entries = c.bound;
+    const Snapshot found = findSaveFolders({home.path(), {}, {}, {}}, options);
     EXPECT_EQ(home.shown(found), std::vector<std::string> {".wine/" + kGog + " = Wine: " + kGogLabel})
-        << "the game folder lies past the scans' budget";
+        << "the newer save lies past the bound";
+    EXPECT_TRUE(found.boundReached);
+    // The walk of ~/.wine reads a few dozen entries: the rest are the scans'.
+    EXPECT_GE(found.entriesRead, c.bound);
     EXPECT_TRUE(found.finished);
     EXPECT_EQ(found.failures, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Homes, ShapeScansAtTheBound, ::testing::ValuesIn(kBounds),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hoardwright::savefinder

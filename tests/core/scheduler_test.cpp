@@ -4,11 +4,17 @@
 
 #include "core/savefinder/engine/scheduler.h"
 #include "core/savefinder/engine/walk.h"
+#include "core/savefinder/places/placeshapes.h"
 #include "core/savefinder/saverule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -313,6 +319,174 @@ TEST(Walk, FolderPolicySteppedByHand)
         }
         EXPECT_EQ(walked, c.walked);
         EXPECT_EQ(found, c.found);
+    }
+}
+
+// The search's loop stepped by hand, as a search thread runs it: the next
+// task, a source run with this Discovery or a folder walked, every entry
+// read counted against one bound, the outcome merged. Ends when no task is
+// left or the bound is reached. A task of the stalled group is taken and
+// never comes back, as one whose share stopped answering.
+class HandSearch : public Discovery {
+public:
+    HandSearch(MemoryLister& lister, std::size_t bound)
+        : lister_(lister)
+        , bound_(bound)
+    {}
+
+    Lister& lister() override { return lister_; }
+    void addPlace(Place place) override { out_->places.push_back(std::move(place)); }
+    void addSource(SourceEntry source) override { out_->sources.push_back(std::move(source)); }
+    bool claim(const std::string& key) override { return scheduler.claim(key); }
+    bool stopping() const override { return entries >= bound_; }
+    bool spend(std::size_t n) override
+    {
+        entries += n;
+        return !stopping();
+    }
+
+    void run(const Options& options)
+    {
+        while (!stopping()) {
+            const auto taken = scheduler.take();
+            if (!taken)
+                return;
+            if (taken->group == stalledGroup)
+                continue;
+            Scheduler::Outcome out;
+            out_ = &out;
+            if (taken->task.source) {
+                taken->task.source(*this);
+            } else {
+                walked.push_back(taken->task.folder);
+                walkFolder(lister_, options, taken->task, scheduler.place(taken->task.place), out);
+            }
+            entries += out.entries;
+            if (const auto change = scheduler.finish(*taken, out); change && change->found)
+                found.insert(change->found->folder);
+        }
+    }
+
+    Scheduler scheduler;
+    std::optional<std::size_t> stalledGroup;
+    std::size_t entries = 0;
+    std::vector<std::string> walked;
+    std::set<std::string> found;
+
+private:
+    MemoryLister& lister_;
+    std::size_t bound_;
+    Scheduler::Outcome* out_ = nullptr;
+};
+
+// A prefix's walk beside the shape scans of a home, whose top (or
+// Downloads) holds very many folders: the scans' listings are counted
+// against the search's bound and end there, while the walk, in turn with
+// them, still reaches the save; a folder named like the game is scanned
+// before the others; a scan that stalls holds up only its own group.
+TEST(ShapeScans, CountedAgainstTheBoundBesideTheWalk)
+{
+    const FileFacts save {true, kMinimumSaveBytes, FileTime(std::chrono::seconds(5))};
+    struct Case {
+        const char* name;
+        int manyFolders;       // empty folders below the scanned folder
+        bool gameInDownloads;  // "/h/Downloads/Dark Omen" holds the program and a save
+        bool homeScanStalls;   // the home's scan never comes back from its first folder
+        std::size_t bound;
+        std::set<std::string> found;
+        bool boundReached;
+    };
+    const std::string wineSaves = "/h/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME";
+    const std::string lateSaves = "/h/zz-prefix/drive_c/SAVEGAME";
+    const std::string gameFolder = "/h/Downloads/Dark Omen";
+    // With 3,000 folders the two scans read about 18,000 entries in all, the
+    // first listings of the home and of Downloads about 12,000 of them.
+    const Case cases[] = {
+        {"a few folders: the scans read them all, the prefix last by name found",
+         20,
+         false,
+         false,
+         10'000,
+         {wineSaves, lateSaves},
+         false},
+        {"very many folders: the scans end at the bound, the walk still finds the save",
+         3000,
+         false,
+         false,
+         14'000,
+         {wineSaves},
+         true},
+        {"very many folders and a game folder among them: scanned and walked first",
+         3000,
+         true,
+         false,
+         14'000,
+         {wineSaves, gameFolder},
+         true},
+        {"the home's scan stalled: the walk and the other scan go on",
+         3000,
+         true,
+         true,
+         14'000,
+         {wineSaves, gameFolder},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryLister lister;
+        auto& home = lister.folders["/h"];
+        auto& downloads = lister.folders["/h/Downloads"];
+        home = {folder(".wine"), folder("Downloads"), folder("zz-prefix")};
+        for (int n = 0; n < c.manyFolders; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "d%05d", n);
+            home.push_back(folder(name));
+            downloads.push_back(folder(name));
+            lister.folders[std::string("/h/") + name] = {};
+            lister.folders[std::string("/h/Downloads/") + name] = {};
+        }
+        lister.folders["/h/.wine"] = {folder("drive_c"), folder("dosdevices"), file("system.reg")};
+        lister.folders["/h/.wine/drive_c"] = {folder("GOG Games"), folder("windows")};
+        lister.folders["/h/.wine/drive_c/GOG Games"] = {folder("Dark Omen")};
+        lister.folders["/h/.wine/drive_c/GOG Games/Dark Omen"] = {folder("SAVEGAME")};
+        lister.folders[wineSaves] = {file("DARKOMEN.SAV")};
+        lister.files[wineSaves + "/DARKOMEN.SAV"] = save;
+        lister.folders["/h/zz-prefix"] = {folder("drive_c"), file("system.reg")};
+        lister.folders["/h/zz-prefix/drive_c"] = {folder("SAVEGAME")};
+        lister.folders[lateSaves] = {file("DARKOMEN.SAV")};
+        lister.files[lateSaves + "/DARKOMEN.SAV"] = save;
+        if (c.gameInDownloads) {
+            downloads.push_back(folder("Dark Omen"));
+            lister.folders[gameFolder] = {file("DARKOMEN.EXE"), file("darkomen.001")};
+            lister.files[gameFolder + "/darkomen.001"] = save;
+        }
+
+        HandSearch search(lister, c.bound);
+        Options options;
+        options.patterns = savePatterns();
+        Scheduler& s = search.scheduler;
+        ASSERT_TRUE(
+            s.addPlace({"/h/.wine/drive_c", "/h/.wine/drive_c", "Wine", {"windows"}, false, 0}, s.groupFor("wine")));
+        auto scan = std::make_shared<ShapeScan>("/h", true);
+        scan->knownPrefix("/h/.wine");
+        s.addSource(ShapeScan::source(scan, {"/h", "Home", 1, true, false}));
+        if (c.homeScanStalls)
+            search.stalledGroup = s.groupFor("shapes /h");
+        s.addSource(ShapeScan::source(scan, {"/h/Downloads", "Downloads", 3, false, true}));
+        search.run(options);
+
+        EXPECT_EQ(search.found, c.found);
+        EXPECT_EQ(search.entries >= c.bound, c.boundReached) << search.entries << " entries";
+        // At most one listing over the bound: the scans stop at it.
+        EXPECT_LT(search.entries, c.bound + c.manyFolders + 10) << search.entries << " entries";
+        if (c.gameInDownloads) {
+            // Found by its shape and walked before the prefix's next
+            // folder that is not named like the game.
+            const auto at = [&](const std::string& f) {
+                return std::find(search.walked.begin(), search.walked.end(), f) - search.walked.begin();
+            };
+            EXPECT_LT(at(gameFolder), at("/h/.wine/drive_c/GOG Games"));
+        }
     }
 }
 

@@ -13,4 +13,15 @@ inline void checkBounds(Search::State& state, SteadyClock::time_point at)
         state.boundReached = true;
 }
 
+// Counts entries a running source read itself (Discovery::spend), from
+// its thread and without the lock: the count is atomic, and once it
+// reaches Bounds::entries the search is out of bounds at once, as a stop
+// is, so that every other task sees it at its next look. False from then on.
+inline bool spendEntries(Search::State& state, std::size_t entries)
+{
+    if (state.entries.fetch_add(entries) + entries >= state.options.bounds.entries)
+        state.boundReached = true;
+    return !state.over();
+}
+
 }  // namespace hoardwright::savefinder

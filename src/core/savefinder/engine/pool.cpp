@@ -99,6 +99,11 @@ public:
         lister_.visited();
         return state_.over();
     }
+    bool spend(std::size_t entries) override
+    {
+        lister_.visited();
+        return spendEntries(state_, entries);
+    }
 
 private:
     State& state_;

@@ -78,7 +78,7 @@ void Scheduler::addSource(SourceEntry source)
 {
     Task t;
     t.source = std::move(source.source);
-    t.tier = 0;
+    t.tier = std::clamp(source.tier, 0, 2);
     push(groupFor(source.group), std::move(t));
 }
 

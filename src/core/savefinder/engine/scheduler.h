@@ -72,6 +72,7 @@ public:
     explicit Scheduler(std::function<bool(const std::string&)> offLimits = {},
                        std::size_t placesPerLauncher = kPlacesPerLauncher);
 
+    // The source in its group, at its tier (SourceEntry::tier).
     void addSource(SourceEntry source);
     // The place in the given group; false when refused (off limits, the
     // same place again, or its launcher's share used up).

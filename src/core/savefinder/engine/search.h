@@ -135,6 +135,12 @@ using Source = std::function<void(Discovery&)>;
 struct SourceEntry {
     std::string group;
     Source source;
+    // Its place in its group's turn, as a folder's tier (0 named like the
+    // game, 1 inside such a folder, 2 the rest). A launcher's records go
+    // first (0); a source that lists folders as the walk does (a look at a
+    // folder's shape) takes that folder's tier, so that it shares turns
+    // with the walk instead of going before every folder of it.
+    int tier = 0;
 };
 
 // What a running Source may do.
@@ -151,14 +157,22 @@ public:
     virtual bool claim(const std::string& key) = 0;
     // The search is over (stopped or out of bounds): return soon.
     virtual bool stopping() const = 0;
+    // Counts what the source read of the file system itself (a folder's
+    // entries it listed, a name it looked at) against Bounds::entries, as a
+    // walked folder's entries are. False once they are spent: the search is
+    // then out of bounds, and what was just read is to be dropped.
+    virtual bool spend(std::size_t entries) = 0;
 };
 
 // How far one search may go. Generous: it runs in the background at low
 // priority and the dialog never waits for it.
 struct Bounds {
     std::chrono::milliseconds time {60'000};
-    std::size_t entries = 750'000;  // entries of the folders walked (a source's reads are not counted)
-    int depth = 7;                  // folder levels below a place
+    // Entries of the folders walked and of those a source lists itself
+    // (Discovery::spend); a launcher's records are bounded by their own
+    // budget, not counted here.
+    std::size_t entries = 750'000;
+    int depth = 7;  // folder levels below a place
 };
 
 struct Options {

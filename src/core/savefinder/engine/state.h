@@ -57,6 +57,8 @@ struct Search::State {
     std::atomic<std::size_t> failures {0};
     SteadyClock::time_point startedAt {};
     std::atomic<std::int64_t> firstSaveAfter {-1};  // nanoseconds since the start
+    // Bounds::entries spent: a walked folder's at its task's end, under the
+    // lock; a source's as it reads (spendEntries), without it.
     std::atomic<std::size_t> entries {0};
     // What has been found, under a lock of its own that the search threads
     // take only for the moment of an update, and rarely: once per save folder.

@@ -23,6 +23,12 @@ std::string parentOf(const std::string& path, char separator)
     return cut == std::string::npos || cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
 }
 
+std::string lastPart(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 bool startsBelow(const std::string& path, const std::string& folder, char separator)
 {
     return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0
@@ -78,10 +84,11 @@ struct ShapeScan::Impl {
         std::string group;
     };
 
-    static bool spend(ShapeScan& s, std::size_t entries)
-    {
-        return s.entries_.fetch_add(entries) + entries <= kShapeEntries;
-    }
+    // A folder's scan goes in the turn the walk would give the folder: one
+    // named like the game before the rest, which take turns with the
+    // places' folders rather than going before all of them as a launcher's
+    // records do.
+    static int tierOf(const std::string& name) { return looksLikeTheGame(name) ? 0 : 2; }
 
     static bool takePlace(ShapeScan& s) { return s.places_.fetch_add(1) < kShapePlaces; }
 
@@ -112,11 +119,11 @@ struct ShapeScan::Impl {
 
     // Whether a folder holding a SAVEGAME folder (and not the program) has
     // saves in it: many games name their save folder so.
-    static bool savesIn(Discovery& d, const Task& t, const std::string& folder)
+    static bool savesIn(Discovery& d, const std::string& folder)
     {
         FolderId id;
         std::vector<Entry> entries;
-        if (!spend(*t.scan, 1) || !d.lister().list(folder, id, entries) || !spend(*t.scan, entries.size()))
+        if (!d.spend(1) || !d.lister().list(folder, id, entries) || !d.spend(entries.size()))
             return false;
         static const std::vector<std::string> patterns = savePatterns();
         return std::any_of(entries.begin(), entries.end(),
@@ -125,12 +132,12 @@ struct ShapeScan::Impl {
 
     // Looked at by one name: whether a folder may be a prefix. Listed to be
     // sure (a link named drive_c is not one).
-    static bool mayBePrefix(Discovery& d, const Task& t, const std::string& folder)
+    static bool mayBePrefix(Discovery& d, const std::string& folder)
     {
-        if (!spend(*t.scan, 1))
+        if (!d.spend(1))
             return false;
         const auto driveC = d.lister().facts(folder, "drive_c");
-        if (!driveC || driveC->regular || !spend(*t.scan, 1))
+        if (!driveC || driveC->regular || !d.spend(1))
             return false;
         const auto reg = d.lister().facts(folder, "system.reg");
         return (reg && reg->regular) || d.lister().facts(folder, "dosdevices");
@@ -138,12 +145,12 @@ struct ShapeScan::Impl {
 
     static void scan(Discovery& d, const Task& t, const std::string& folder, int level)
     {
-        if (d.stopping() || !spend(*t.scan, 1))
+        if (d.stopping() || !d.spend(1))
             return;
         Lister& lister = d.lister();
         FolderId id;
         std::vector<Entry> entries;
-        if (!lister.list(folder, id, entries) || !spend(*t.scan, entries.size()))
+        if (!lister.list(folder, id, entries) || !d.spend(entries.size()))
             return;
         if (level > 0) {
             if (t.scan->prefixes_ && isPrefixShape(entries)) {
@@ -156,7 +163,7 @@ struct ShapeScan::Impl {
             }
             if (t.root->games)
                 for (const Entry& e : entries)
-                    if (isSaveFolderName(e) && savesIn(d, t, lister.join(folder, e.name))) {
+                    if (isSaveFolderName(e) && savesIn(d, lister.join(folder, e.name))) {
                         addGame(d, t, folder);
                         return;
                     }
@@ -182,14 +189,15 @@ struct ShapeScan::Impl {
             if (d.stopping())
                 return;
             const std::string child = lister.join(folder, name);
-            if (probe && !mayBePrefix(d, t, child))
+            if (probe && !mayBePrefix(d, child))
                 continue;
             // A folder reached again (another root, the same levels left)
             // is read once.
             const int left = probe ? 0 : t.root->listedLevels - childLevel + (t.root->probeBelow ? 1 : 0) + 1;
             if (!d.claim("shape " + std::to_string(left) + ':' + child))
                 continue;
-            d.addSource({t.group, [t, child, childLevel](Discovery& next) { scan(next, t, child, childLevel); }});
+            d.addSource(
+                {t.group, [t, child, childLevel](Discovery& next) { scan(next, t, child, childLevel); }, tierOf(name)});
         }
     }
 };
@@ -198,14 +206,17 @@ SourceEntry ShapeScan::source(std::shared_ptr<ShapeScan> scan, ShapeRoot root)
 {
     const std::string group = "shapes " + root.folder;
     auto shared = std::make_shared<const ShapeRoot>(std::move(root));
-    return {group, [scan = std::move(scan), shared, group](Discovery& d) {
+    const int tier = Impl::tierOf(lastPart(shared->folder));
+    return {group,
+            [scan = std::move(scan), shared, group](Discovery& d) {
                 const auto folder = d.lister().resolve(shared->folder);
                 if (!folder || d.lister().offLimits(*folder)
                     || !d.claim("shape root " + std::to_string(shared->listedLevels) + (shared->probeBelow ? "+" : "")
                                 + (shared->games ? "g:" : ":") + *folder))
                     return;
                 Impl::scan(d, {scan, shared, *folder, group}, *folder, 0);
-            }};
+            },
+            tier};
 }
 
 }  // namespace hoardwright::savefinder

@@ -11,9 +11,9 @@
 // Prefixes and game folders known by what they hold, not by a launcher's
 // name for them: a Wine prefix made by hand under a name of the player's
 // (WINEPREFIX=~/omen32), a game folder unpacked in Downloads. Only the
-// shallow levels of a few folders are looked at, each listing paid from a
-// budget of its own, every folder in its turn like the places' folders.
-// Plain C++ over the Lister: both systems build it.
+// shallow levels of a few folders are looked at, each listing counted
+// against the search's bounds (Discovery::spend), every folder in its turn
+// like the places' folders. Plain C++ over the Lister: both systems build it.
 namespace hoardwright::savefinder {
 
 // A Wine prefix: drive_c (a real folder) beside Wine's system.reg or its
@@ -25,9 +25,12 @@ bool isGameProgram(const Entry& entry);
 // A folder named for saves ("SAVEGAME", letters of either case).
 bool isSaveFolderName(const Entry& entry);
 
-// What one search's shape scans may cost: entries listed (a listing counts
-// its entries and one more, a look at one name one) and places found.
-inline constexpr std::size_t kShapeEntries = 60'000;
+// What the scans read is counted in the search's Bounds::entries: a listing
+// its entries and one more, a look at one name one. Their own cap is on the
+// places they find only: a prefix found by its shape is labelled "Wine (...)"
+// and so shares Wine's kPlacesPerLauncher with the prefixes launchers name
+// (winetricks' among them), which a folder of thousands of prefix-shaped
+// backups must not use up. No player's home holds more than this many.
 inline constexpr std::size_t kShapePlaces = 64;
 
 // Which launcher names a place found by its shape when another reaches the
@@ -51,8 +54,9 @@ struct ShapeRoot {
     bool games = true;
 };
 
-// What the scans of one search share: the budget, the prefixes launchers
-// already name (their labels stay), and how a prefix is labelled.
+// What the scans of one search share: the places found so far, the
+// prefixes launchers already name (their labels stay), and how a prefix is
+// labelled.
 class ShapeScan {
 public:
     // home: prefixes below it are labelled "Wine (~/<path below>)", others
@@ -68,7 +72,9 @@ public:
     void knownPrefixFolder(std::string folder) { knownParents_.push_back(std::move(folder)); }
 
     // The source that scans a root, in a group of its own (a stalled
-    // folder stalls only its scan).
+    // folder stalls only its scan), one folder a task, each at the tier a
+    // walked folder of that name would have: a folder named like the game
+    // first, the others in turn with the places' folders.
     static SourceEntry source(std::shared_ptr<ShapeScan> scan, ShapeRoot root);
 
     std::string prefixLabel(const std::string& prefix, char separator) const;
@@ -81,8 +87,7 @@ private:
     bool prefixes_;
     std::vector<std::string> known_;
     std::vector<std::string> knownParents_;
-    // Spent by the scans' tasks, which run on several threads.
-    std::atomic<std::size_t> entries_ {0};
+    // Taken by the scans' tasks, which run on several threads.
     std::atomic<std::size_t> places_ {0};
 };
 
