@@ -5,6 +5,7 @@
 #include "core/savegame/patchsteps_windows.h"
 #include "scratch.h"
 #include "support/faultplan.h"
+#include "support/faultrows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,8 @@
 namespace hoardwright::savegame {
 namespace {
 
-using wintest::patternBytes;
-using wintest::readFile;
 using wintest::ScratchDir;
 using wintest::withGold;
-using wintest::writeFile;
 
 enum class Call { Look, Open, Type, Info, Seek, Write, Flush, Close };
 
@@ -101,6 +99,45 @@ struct FaultyCalls {
     }
 };
 
+// This system's call for each step, and code for each reason, of the faults
+// both systems share.
+Call callFor(testing::PatchStep step)
+{
+    switch (step) {
+    case testing::PatchStep::Open:
+        return Call::Open;
+    case testing::PatchStep::Write:
+        return Call::Write;
+    case testing::PatchStep::Sync:
+        return Call::Flush;
+    case testing::PatchStep::Close:
+        break;
+    }
+    return Call::Close;
+}
+
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's winerror.h does not name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+DWORD errorFor(testing::FaultReason reason)
+{
+    switch (reason) {
+    case testing::FaultReason::AccessDenied:
+        return ERROR_ACCESS_DENIED;
+    case testing::FaultReason::ReadOnlyDisk:
+        return ERROR_WRITE_PROTECT;
+    case testing::FaultReason::FileInUse:
+        return ERROR_SHARING_VIOLATION;
+    case testing::FaultReason::DiskFull:
+        return ERROR_DISK_FULL;
+    case testing::FaultReason::OverQuota:
+        return kDiskQuotaExceeded;
+    case testing::FaultReason::DeviceError:
+        break;
+    }
+    return ERROR_IO_DEVICE;
+}
+
 using testing::Outcome;
 
 Outcome runPatch(const ScratchDir& dir, Faults faults)
@@ -120,23 +157,11 @@ TEST(PatchFaults, EveryFailurePointIsSafe)
         {ERROR_IO_DEVICE, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_DISK_FULL,
          ERROR_HANDLE_DISK_FULL, ERROR_WRITE_PROTECT, ERROR_NOT_READY, ERROR_INVALID_FUNCTION, ERROR_NETNAME_DELETED},
         [&](int n, bool persistent, DWORD error) {
-            Faults f;
-            f.failAt = n;
-            f.persistent = persistent;
-            f.error = error;
-            const Outcome run = runPatch(dir, f);
+            const Outcome run = runPatch(dir, testing::faultAt<Faults>(n, persistent, error));
             SCOPED_TRACE(testing::failureTrace(n, callName(plan.failedCall), static_cast<long>(error), persistent));
             EXPECT_EQ(plan.calls(Call::Close), plan.opened ? 1 : 0);
-            if (!plan.injected) {
-                EXPECT_TRUE(run.result);  // past the last call: nothing failed
-                EXPECT_EQ(run.after, withGold(run.before, 1000));
-                return false;
-            }
-            EXPECT_FALSE(run.result) << "a failed " << callName(plan.failedCall) << " was reported as success";
-            if (!plan.wrote) {
-                EXPECT_EQ(run.after, run.before);
-            }
-            return true;
+            // No call here is retried or optional: every failure is one.
+            return testing::expectSafeAtFailurePoint(plan, run, 1000, false, callName(plan.failedCall));
         });
 }
 
@@ -164,22 +189,31 @@ TEST_P(SingleFault, HasTheExpectedOutcome)
     EXPECT_EQ(run.after, c.changed ? withGold(run.before, 1000) : run.before);
 }
 
+// Windows' own faults: the look before the open, codes Linux has no word
+// for, and the seek. The faults Linux has too are in the shared table below.
 INSTANTIATE_TEST_SUITE_P(
     Calls, SingleFault,
     ::testing::Values(
         FaultCase {"look_not_found", Call::Look, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
         FaultCase {"look_folder_not_found", Call::Look, ERROR_PATH_NOT_FOUND, PatchError::NotFound, false},
-        FaultCase {"open_sharing_violation", Call::Open, ERROR_SHARING_VIOLATION, PatchError::InUse, false},
         FaultCase {"open_lock_violation", Call::Open, ERROR_LOCK_VIOLATION, PatchError::InUse, false},
-        FaultCase {"open_access_denied", Call::Open, ERROR_ACCESS_DENIED, PatchError::AccessDenied, false},
-        FaultCase {"open_write_protected_disk", Call::Open, ERROR_WRITE_PROTECT, PatchError::ReadOnly, false},
         FaultCase {"open_gone_meanwhile", Call::Open, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
         FaultCase {"open_drive_not_ready", Call::Open, ERROR_NOT_READY, PatchError::OpenFailed, false},
         FaultCase {"seek_fails", Call::Seek, ERROR_IO_DEVICE, PatchError::WriteFailed, false},
-        FaultCase {"disk_full_on_write", Call::Write, ERROR_DISK_FULL, PatchError::WriteFailed, false},
-        FaultCase {"flush_fails", Call::Flush, ERROR_IO_DEVICE, PatchError::SyncFailed, true},
-        FaultCase {"close_fails", Call::Close, ERROR_NETNAME_DELETED, PatchError::CloseFailed, true}),
+        FaultCase {"close_network_share_gone", Call::Close, ERROR_NETNAME_DELETED, PatchError::CloseFailed, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class SharedFaults : public ::testing::TestWithParam<testing::SharedFaultRun> {};
+
+TEST_P(SharedFaults, HaveTheOutcomeTheyHaveOnLinux)
+{
+    testing::runSharedFault<Faults>(GetParam(), callFor, errorFor, [](const Faults& f) {
+        ScratchDir dir;
+        return runPatch(dir, f);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSystems, SharedFaults, testing::sharedFaultRuns(), testing::sharedFaultName);
 
 TEST(PatchFaults, ShortWritesAreCompleted)
 {
