@@ -85,41 +85,19 @@ struct FaultyCalls {
     }
 };
 
-// This system's call for each step, and code for each reason, of the faults
-// both systems share.
-Call callFor(testing::PatchStep step)
-{
-    switch (step) {
-    case testing::PatchStep::Open:
-        return Call::Open;
-    case testing::PatchStep::Write:
-        return Call::Pwrite;
-    case testing::PatchStep::Sync:
-        return Call::Fsync;
-    case testing::PatchStep::Close:
-        break;
-    }
-    return Call::Close;
-}
-
-int errorFor(testing::FaultReason reason)
-{
-    switch (reason) {
-    case testing::FaultReason::AccessDenied:
-        return EACCES;
-    case testing::FaultReason::ReadOnlyDisk:
-        return EROFS;
-    case testing::FaultReason::FileInUse:
-        return ETXTBSY;
-    case testing::FaultReason::DiskFull:
-        return ENOSPC;
-    case testing::FaultReason::OverQuota:
-        return EDQUOT;
-    case testing::FaultReason::DeviceError:
-        break;
-    }
-    return EIO;
-}
+// This system's words for the faults both systems share.
+const testing::SystemFaultWords<Call, int> kWords {
+    .open = Call::Open,
+    .write = Call::Pwrite,
+    .sync = Call::Fsync,
+    .close = Call::Close,
+    .accessDenied = EACCES,
+    .readOnlyDisk = EROFS,
+    .fileInUse = ETXTBSY,  // a running program
+    .diskFull = ENOSPC,
+    .overQuota = EDQUOT,
+    .deviceError = EIO,
+};
 
 using testing::Outcome;
 
@@ -195,7 +173,7 @@ class SharedFaults : public ::testing::TestWithParam<testing::SharedFaultRun> {}
 
 TEST_P(SharedFaults, HaveTheOutcomeTheyHaveOnWindows)
 {
-    testing::runSharedFault<Faults>(GetParam(), callFor, errorFor, [](const Faults& f) {
+    testing::runSharedFault<Faults>(GetParam(), kWords, [](const Faults& f) {
         ScratchDir dir;
         return runPatch(dir, f);
     });

@@ -60,6 +60,26 @@ inline const SharedFault kSharedFaults[] = {
     {"close_over_quota", PatchStep::Close, FaultReason::OverQuota, PatchError::CloseFailed, true},
 };
 
+// A system's words for the shared rows: its call for each step of the
+// patch and its error code for each reason.
+template <class Call, class Error>
+struct SystemFaultWords {
+    Call open, write, sync, close;
+    Error accessDenied, readOnlyDisk, fileInUse, diskFull, overQuota, deviceError;
+
+    Call call(PatchStep step) const
+    {
+        const Call calls[] = {open, write, sync, close};  // in PatchStep's order
+        return calls[static_cast<int>(step)];
+    }
+    Error error(FaultReason reason) const
+    {
+        // In FaultReason's order.
+        const Error errors[] = {accessDenied, readOnlyDisk, fileInUse, diskFull, overQuota, deviceError};
+        return errors[static_cast<int>(reason)];
+    }
+};
+
 // A row, and whether its fault stays from then on.
 using SharedFaultRun = std::tuple<SharedFault, bool>;
 
@@ -93,16 +113,14 @@ inline void expectSharedOutcome(const SharedFault& row, const Outcome& run, long
     EXPECT_EQ(run.after, row.changed ? withGold(run.before, gold) : run.before);
 }
 
-// Runs the row through a system's calls: callFor names the system's call
-// for a step, errorFor its code for a reason, and runPatch(faults) patches a
-// fresh save with 1000 gold under the plan.
-template <class Faults, class CallFor, class ErrorFor, class RunPatch>
-void runSharedFault(const SharedFaultRun& param, CallFor callFor, ErrorFor errorFor, RunPatch runPatch)
+// Runs the row through a system's calls, named by its words; runPatch(faults)
+// patches a fresh save with 1000 gold under the plan.
+template <class Faults, class Call, class Error, class RunPatch>
+void runSharedFault(const SharedFaultRun& param, const SystemFaultWords<Call, Error>& words, RunPatch runPatch)
 {
     const auto& [row, persistent] = param;
-    Faults f = faultAt<Faults>(1, persistent, errorFor(row.reason));
-    using Call = decltype(callFor(row.step));
-    f.only = [call = callFor(row.step)](Call made, long) { return made == call; };
+    Faults f = faultAt<Faults>(1, persistent, words.error(row.reason));
+    f.only = [call = words.call(row.step)](Call made, long) { return made == call; };
     expectSharedOutcome(row, runPatch(f), static_cast<long>(f.error), 1000);
 }
 

@@ -99,44 +99,20 @@ struct FaultyCalls {
     }
 };
 
-// This system's call for each step, and code for each reason, of the faults
-// both systems share.
-Call callFor(testing::PatchStep step)
-{
-    switch (step) {
-    case testing::PatchStep::Open:
-        return Call::Open;
-    case testing::PatchStep::Write:
-        return Call::Write;
-    case testing::PatchStep::Sync:
-        return Call::Flush;
-    case testing::PatchStep::Close:
-        break;
-    }
-    return Call::Close;
-}
-
-// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's winerror.h does not name.
-constexpr DWORD kDiskQuotaExceeded = 1295;
-
-DWORD errorFor(testing::FaultReason reason)
-{
-    switch (reason) {
-    case testing::FaultReason::AccessDenied:
-        return ERROR_ACCESS_DENIED;
-    case testing::FaultReason::ReadOnlyDisk:
-        return ERROR_WRITE_PROTECT;
-    case testing::FaultReason::FileInUse:
-        return ERROR_SHARING_VIOLATION;
-    case testing::FaultReason::DiskFull:
-        return ERROR_DISK_FULL;
-    case testing::FaultReason::OverQuota:
-        return kDiskQuotaExceeded;
-    case testing::FaultReason::DeviceError:
-        break;
-    }
-    return ERROR_IO_DEVICE;
-}
+// This system's words for the faults both systems share. MinGW-w64's
+// winerror.h does not name ERROR_DISK_QUOTA_EXCEEDED (1295).
+const testing::SystemFaultWords<Call, DWORD> kWords {
+    .open = Call::Open,
+    .write = Call::Write,
+    .sync = Call::Flush,
+    .close = Call::Close,
+    .accessDenied = ERROR_ACCESS_DENIED,
+    .readOnlyDisk = ERROR_WRITE_PROTECT,
+    .fileInUse = ERROR_SHARING_VIOLATION,
+    .diskFull = ERROR_DISK_FULL,
+    .overQuota = 1295,
+    .deviceError = ERROR_IO_DEVICE,
+};
 
 using testing::Outcome;
 
@@ -207,7 +183,7 @@ class SharedFaults : public ::testing::TestWithParam<testing::SharedFaultRun> {}
 
 TEST_P(SharedFaults, HaveTheOutcomeTheyHaveOnLinux)
 {
-    testing::runSharedFault<Faults>(GetParam(), callFor, errorFor, [](const Faults& f) {
+    testing::runSharedFault<Faults>(GetParam(), kWords, [](const Faults& f) {
         ScratchDir dir;
         return runPatch(dir, f);
     });
