@@ -169,17 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase {"lease_conflict_is_in_use", Call::Fcntl, EAGAIN, false, PatchError::InUse, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SharedFaults : public ::testing::TestWithParam<testing::SharedFaultRun> {};
-
-TEST_P(SharedFaults, HaveTheOutcomeTheyHaveOnWindows)
-{
-    testing::runSharedFault<Faults>(GetParam(), kWords, [](const Faults& f) {
-        ScratchDir dir;
-        return runPatch(dir, f);
-    });
-}
-
-INSTANTIATE_TEST_SUITE_P(BothSystems, SharedFaults, testing::sharedFaultRuns(), testing::sharedFaultName);
+// The faults both systems share (support/faultrows.h), in this system's words.
+HOARDWRIGHT_SHARED_FAULT_TESTS();
 
 // Without leases the whole-file lock decides: a conflict there is "in use";
 // a file system with neither still gets its gold.

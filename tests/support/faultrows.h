@@ -124,6 +124,20 @@ void runSharedFault(const SharedFaultRun& param, const SystemFaultWords<Call, Er
     expectSharedOutcome(row, runPatch(f), static_cast<long>(f.error), 1000);
 }
 
+// The shared table's test, one body both systems run: placed in a fault
+// test that has its Faults plan, its words kWords and runPatch(dir, faults).
+#define HOARDWRIGHT_SHARED_FAULT_TESTS()                                                                               \
+    class SharedFaults : public ::testing::TestWithParam<::hoardwright::testing::SharedFaultRun> {};                   \
+    TEST_P(SharedFaults, HaveTheSameOutcomeOnBothSystems)                                                              \
+    {                                                                                                                  \
+        ::hoardwright::testing::runSharedFault<Faults>(GetParam(), kWords, [](const Faults& f) {                       \
+            ScratchDir dir;                                                                                            \
+            return runPatch(dir, f);                                                                                   \
+        });                                                                                                            \
+    }                                                                                                                  \
+    INSTANTIATE_TEST_SUITE_P(BothSystems, SharedFaults, ::hoardwright::testing::sharedFaultRuns(),                     \
+                             ::hoardwright::testing::sharedFaultName)
+
 // Whatever fails, the patch is either a success with exactly the gold
 // changed or a failure; a failure before any byte reached the file leaves
 // it as it was; a success after a failed call is only one the system's

@@ -179,17 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase {"close_network_share_gone", Call::Close, ERROR_NETNAME_DELETED, PatchError::CloseFailed, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SharedFaults : public ::testing::TestWithParam<testing::SharedFaultRun> {};
-
-TEST_P(SharedFaults, HaveTheOutcomeTheyHaveOnLinux)
-{
-    testing::runSharedFault<Faults>(GetParam(), kWords, [](const Faults& f) {
-        ScratchDir dir;
-        return runPatch(dir, f);
-    });
-}
-
-INSTANTIATE_TEST_SUITE_P(BothSystems, SharedFaults, testing::sharedFaultRuns(), testing::sharedFaultName);
+// The faults both systems share (support/faultrows.h), in this system's words.
+HOARDWRIGHT_SHARED_FAULT_TESTS();
 
 TEST(PatchFaults, ShortWritesAreCompleted)
 {
