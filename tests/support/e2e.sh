@@ -65,12 +65,13 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# openbox on the test's X server, ready when this returns; wm is its
-# process. The argument, if any, says which screen in a failure.
+# openbox on the test's X server, ready when this returns (within 10 s: on
+# a loaded machine it has taken more than 5); wm is its process. The
+# argument, if any, says which screen in a failure.
 start_window_manager() {
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.05
     done
@@ -79,9 +80,21 @@ start_window_manager() {
 
 # The id of the first visible window whose name matches, waited for up to
 # the given seconds (wait_seconds, or 10, unless said); nothing if none
-# appeared.
+# appeared. Searched for again and again rather than with xdotool's --sync:
+# a search ends with BadWindow when a window goes while it looks (Wine makes
+# and drops windows of its own as a program starts or opens a dialog), and
+# --sync then gives up at once, long before the window comes.
 wait_window() {  # name [seconds]
-    timeout "${2:-${wait_seconds:-10}}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
+    local until=$((${EPOCHREALTIME/./} + ${2:-${wait_seconds:-10}} * 1000000)) found
+    while :; do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        if [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+        [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0
+        sleep 0.1
+    done
 }
 
 # A window's client area as the X server places it: sets X, Y, WIDTH and

@@ -56,7 +56,7 @@ sleep 2
 # By now the search is stuck in the share (each call there takes $delay s).
 click_choose_file
 start=$(date +%s%N)
-dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
+dialog=$(wait_window '^Open$' 5)
 took=$((($(date +%s%N) - start) / 1000000))
 [ -n "$dialog" ] || { shot stall_no_dialog; fail "no dialog within 5 s of Choose File"; }
 echo "dialog after ${took} ms"
