@@ -15,7 +15,7 @@ set_dpi() {
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 # The session's other tests expect 96.
-trap 'set_dpi 96; cleanup' EXIT
+trap 'set_dpi 96 || true; cleanup' EXIT
 
 ref_centre=""
 for dpi in 96 144 192; do

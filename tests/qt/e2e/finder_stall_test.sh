@@ -40,7 +40,7 @@ slowfs_pid=$!
 for _ in $(seq 100); do grep -q " $HOME/share fuse" /proc/mounts && break; sleep 0.05; done
 grep -q " $HOME/share fuse" /proc/mounts || { echo "SKIP: the FUSE mirror could not be mounted"; exit 77; }
 unmount() { fusermount3 -u -z "$HOME/share" 2>/dev/null || umount -l "$HOME/share" 2>/dev/null || true; }
-trap 'unmount; kill "$slowfs_pid" 2>/dev/null; cleanup' EXIT
+trap 'unmount; kill "$slowfs_pid" 2>/dev/null || true; cleanup' EXIT
 
 cd "$work"
 # In the sanitizer build, LeakSanitizer stops every thread at exit to look
