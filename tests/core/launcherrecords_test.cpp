@@ -161,84 +161,30 @@ std::string heroicGameConfig(const std::string& prefix)
 // runs out of memory throws when asked for a file of exactly this text.
 const std::string kFailingRecord = "(this record's reader fails)";
 
-// One thing a throwaway home holds. Paths are below the home; "$HOME" in a
-// text, a fixture or a link stands for the home.
-struct Item {
-    enum Kind { save, text, fixture, link, hardLinks, lutrisDb } kind;
-    std::string path;
-    std::string arg;  // text, fixture name below tests/core/data/launchers, link target
-    int count = 0;    // a save's age order (larger is newer); hard links' number
-    std::vector<std::pair<std::string, std::string>> games = {};  // a pga.db's directory and executable
-};
+using Item = hoardwright::testing::HomeItem;
+using hoardwright::testing::HardLinks;
+using hoardwright::testing::Link;
+using hoardwright::testing::Save;
+using hoardwright::testing::Text;
 
-Item Save(std::string path, int time)
+// A file shaped as the launcher writes it, from tests/core/data/launchers.
+Item Fixture(std::string path, const std::string& name)
 {
-    return {Item::save, std::move(path), {}, time};
-}
-Item Text(std::string path, std::string text)
-{
-    return {Item::text, std::move(path), std::move(text)};
-}
-Item Fixture(std::string path, std::string name)
-{
-    return {Item::fixture, std::move(path), std::move(name)};
-}
-Item Link(std::string path, std::string target)
-{
-    return {Item::link, std::move(path), std::move(target)};
-}
-// More names for the file at path: path.1, path.2 ... in its folder.
-Item HardLinks(std::string path, int count)
-{
-    return {Item::hardLinks, std::move(path), {}, count};
+    return Text(std::move(path), fileText(kData + name));
 }
 Item LutrisDb(std::string path, std::vector<std::pair<std::string, std::string>> games)
 {
-    return {Item::lutrisDb, std::move(path), {}, 0, std::move(games)};
+    return hoardwright::testing::Made(std::move(path), [games](const std::string& at, const std::string& home) {
+        auto named = games;
+        for (auto& [directory, executable] : named) {
+            directory = withHome(directory, home);
+            executable = withHome(executable, home);
+        }
+        writeLutrisDatabase(at, named);
+    });
 }
 
-class Home : public FinderHome {
-public:
-    void build(const std::vector<Item>& items) const
-    {
-        for (const Item& item : items) {
-            const fs::path at = home_ + "/" + item.path;
-            fs::create_directories(at.parent_path());
-            switch (item.kind) {
-            case Item::save: {
-                std::ofstream(at, std::ios::binary) << std::string(700, '\x5a');
-                const struct timespec t[2] = {{1'700'000'000 + item.count, 0}, {1'700'000'000 + item.count, 0}};
-                ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), t, 0), 0);
-                break;
-            }
-            case Item::text:
-                std::ofstream(at, std::ios::binary) << withHome(item.arg, home_);
-                break;
-            case Item::fixture:
-                std::ofstream(at, std::ios::binary) << withHome(fileText(kData + item.arg), home_);
-                break;
-            case Item::link:
-                fs::create_symlink(withHome(item.arg, home_), at);
-                break;
-            case Item::hardLinks:
-                for (int i = 1; i <= item.count; ++i)
-                    fs::create_hard_link(at, at.string() + "." + std::to_string(i) + at.extension().string());
-                break;
-            case Item::lutrisDb: {
-                auto games = item.games;
-                for (auto& [directory, executable] : games) {
-                    directory = withHome(directory, home_);
-                    executable = withHome(executable, home_);
-                }
-                writeLutrisDatabase(at, games);
-                break;
-            }
-            }
-        }
-    }
-
-    Environment environment() const { return {home_, {}, {}, {}}; }
-};
+using Home = FinderHome;
 
 // The search's calls into the file system, counted: what a record costs.
 class CountingLister : public Lister {

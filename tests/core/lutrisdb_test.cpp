@@ -4,6 +4,7 @@
 
 #include "core/savefinder/records/lutrisdb.h"
 #include "core/savefinder/records/records.h"
+#include "support/finderhome.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,15 @@ void database(const std::string& path, const std::string& script)
     exec(db, "PRAGMA temp_store = MEMORY;");
     exec(db, script);
     ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
+}
+
+// A folder of its own below the databases' folder, named for the test,
+// with the database made in it: the database's path.
+std::string databaseIn(const std::string& name, const std::function<void(const std::string& path)>& make)
+{
+    const std::string folder = (folders().databases() / name).string();
+    testing::buildTree(folder, {testing::Made("pga.db", [&](const std::string& at, const std::string&) { make(at); })});
+    return folder + "/pga.db";
 }
 
 // Lutris' own table of games.
@@ -260,10 +270,8 @@ class ReadsLutrisDatabase : public ::testing::TestWithParam<DatabaseCase> {};
 TEST_P(ReadsLutrisDatabase, WithinItsBoundsWritingNothing)
 {
     const DatabaseCase& c = GetParam();
-    const std::string folder = (folders().databases() / c.name).string();
-    fs::create_directories(folder);
-    const std::string path = folder + "/pga.db";
-    c.build(path);
+    const std::string path = databaseIn(c.name, c.build);
+    const std::string folder = fs::path(path).parent_path().string();
     ASSERT_TRUE(fs::is_regular_file(path));
 
     const TempWatch watch;
@@ -295,10 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Databases, ReadsLutrisDatabase, ::testing::ValuesIn(kDa
 // the log nor its index is opened or changed.
 TEST(LutrisDatabase, ReadsTheFileAloneBesideALiveLog)
 {
-    const std::string folder = (folders().databases() / "LiveLog").string();
-    fs::create_directories(folder);
-    const std::string path = folder + "/pga.db";
-    database(path, "PRAGMA journal_mode = WAL;" + kThreeGames);
+    const std::string path =
+        databaseIn("LiveLog", [](const std::string& p) { database(p, "PRAGMA journal_mode = WAL;" + kThreeGames); });
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
     exec(writer, "PRAGMA wal_autocheckpoint = 0; INSERT INTO games (slug, directory, executable, lastplayed, "
@@ -319,11 +325,8 @@ TEST(LutrisDatabase, ReadsTheFileAloneBesideALiveLog)
 // waits for a writer, and each read gives the games or nothing.
 TEST(LutrisDatabase, SwappedWithAFifoIsNeverOpened)
 {
-    const std::string folder = (folders().databases() / "Swapped").string();
-    fs::create_directories(folder);
-    const std::string path = folder + "/pga.db";
-    const std::string fifo = folder + "/other";
-    database(path, kThreeGames);
+    const std::string path = databaseIn("Swapped", [](const std::string& p) { database(p, kThreeGames); });
+    const std::string fifo = fs::path(path).parent_path().string() + "/other";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     std::atomic<bool> done {false};

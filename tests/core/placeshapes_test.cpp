@@ -23,37 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using hoardwright::testing::FinderHome;
-using hoardwright::testing::withHome;
 
-// One thing a home holds, below it; "$HOME" in texts and link targets
-// stands for the home.
-struct Item {
-    enum Kind { save, file, folder, link, text } kind;
-    std::string path;
-    std::string arg;
-    int time = 0;  // a save's age order: larger is newer
-};
+using Item = hoardwright::testing::HomeItem;
+using hoardwright::testing::Folder;
+using hoardwright::testing::Link;
+using hoardwright::testing::Save;
+using hoardwright::testing::Text;
 
-Item Save(std::string path, int time)
-{
-    return {Item::save, std::move(path), {}, time};
-}
 // A small file: a prefix's system.reg, the game's program.
 Item File(std::string path)
 {
-    return {Item::file, std::move(path), {}, 0};
-}
-Item Folder(std::string path)
-{
-    return {Item::folder, std::move(path), {}, 0};
-}
-Item Link(std::string path, std::string target)
-{
-    return {Item::link, std::move(path), std::move(target), 0};
-}
-Item Text(std::string path, std::string text)
-{
-    return {Item::text, std::move(path), std::move(text), 0};
+    return Text(std::move(path), "WINE REGISTRY Version 2\n");
 }
 
 // A Wine prefix as wineboot leaves it, with a save in GOG's folder.
@@ -74,35 +54,7 @@ std::vector<Item> operator+(std::vector<Item> a, const std::vector<Item>& b)
     return a;
 }
 
-class Home : public FinderHome {
-public:
-    void build(const std::vector<Item>& items) const
-    {
-        for (const Item& item : items) {
-            const fs::path at = *this / item.path;
-            fs::create_directories(item.kind == Item::folder ? at : at.parent_path());
-            switch (item.kind) {
-            case Item::save: {
-                std::ofstream(at, std::ios::binary) << std::string(700, '\x5a');
-                const struct timespec times[2] = {{1'700'000'000 + item.time, 0}, {1'700'000'000 + item.time, 0}};
-                ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, 0), 0) << at;
-                break;
-            }
-            case Item::file:
-                std::ofstream(at, std::ios::binary) << "WINE REGISTRY Version 2\n";
-                break;
-            case Item::folder:
-                break;
-            case Item::link:
-                fs::create_symlink(withHome(item.arg, home_), at);
-                break;
-            case Item::text:
-                std::ofstream(at, std::ios::binary) << withHome(item.arg, home_);
-                break;
-            }
-        }
-    }
-};
+using Home = FinderHome;
 
 const std::string kGogLabel = "GOG Games/Dark Omen/SAVEGAME";
 const std::string kGog = "drive_c/" + kGogLabel;
@@ -226,7 +178,7 @@ TEST_P(FindsPlacesByShape, FirstDialogOpensAtTheNewestSave)
     const ShapeCase& c = GetParam();
     Home home;
     home.build(c.layout);
-    const Snapshot found = findSaveFolders({home.path(), withHome(c.winePrefix, home.path()), {}, {}}, unhurried());
+    const Snapshot found = findSaveFolders(home.environment(c.winePrefix), unhurried());
     const std::vector<std::string> shown = home.shown(found);
     if (c.first.empty()) {
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(shown);
@@ -258,23 +210,13 @@ void PrintTo(const BoundCase& c, std::ostream* os)
     *os << c.name;
 }
 
-void emptyFile(const std::string& path)
-{
-    ::close(::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-}
-
 const BoundCase kBounds[] = {
     // Downloads three levels deep and wide: more entries than the bound
     // before the game's folder, the last by name.
     {"DownloadsWideThreeLevelsDown",
      [](const Home& home) {
          for (int a = 0; a < 50; ++a)
-             for (int b = 0; b < 50; ++b) {
-                 const std::string dir = home / ("Downloads/a" + std::to_string(a) + "/b" + std::to_string(b));
-                 fs::create_directories(dir);
-                 for (int f = 0; f < 25; ++f)
-                     emptyFile(dir + "/f" + std::to_string(f));
-             }
+             home.bulk("Downloads/a" + std::to_string(a), 50, 25);
          home.build({File("Downloads/zz/z/DarkOmen/DARKOMEN.EXE"), Save("Downloads/zz/z/DarkOmen/darkomen.sav", 5)});
      },
      60'000},
@@ -299,7 +241,7 @@ TEST_P(ShapeScansAtTheBound, CountedInTheEntriesAndTheWalkStillFindsTheSave)
     c.build(home);
     Options options = unhurried();
     options.bounds.entries = c.bound;
-    const Snapshot found = findSaveFolders({home.path(), {}, {}, {}}, options);
+    const Snapshot found = findSaveFolders(home.environment(), options);
     EXPECT_EQ(home.shown(found), std::vector<std::string> {".wine/" + kGog + " = Wine: " + kGogLabel})
         << "the newer save lies past the bound";
     EXPECT_TRUE(found.boundReached);

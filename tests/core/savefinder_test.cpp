@@ -48,92 +48,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using hoardwright::testing::FinderHome;
-using hoardwright::testing::withHome;
 
 const std::vector<std::string> kPatterns = {"darkomen.*"};
 
-// One thing a throwaway home holds. Paths are below the home; in link
-// targets, texts and environment values "$HOME" stands for the home.
-struct Item {
-    enum Kind { file, folder, link, text } kind;
-    std::string path;
-    std::string arg;  // link target or file text
-    int time = 0;     // a file's age order: larger is newer
-    std::size_t size = 0;
-};
+using Item = hoardwright::testing::HomeItem;
+using hoardwright::testing::File;
+using hoardwright::testing::Folder;
+using hoardwright::testing::Link;
+using hoardwright::testing::Save;
+using hoardwright::testing::Text;
 
-// A save as the game writes it (the gold field at 652 and more after it).
-Item Save(std::string path, int time)
-{
-    return {Item::file, std::move(path), {}, time, 700};
-}
-// Any other file, of the given size.
-Item File(std::string path, int time, std::size_t size)
-{
-    return {Item::file, std::move(path), {}, time, size};
-}
-Item Folder(std::string path)
-{
-    return {Item::folder, std::move(path), {}, 0, 0};
-}
-Item Link(std::string path, std::string target)
-{
-    return {Item::link, std::move(path), std::move(target), 0, 0};
-}
-Item Text(std::string path, std::string text)
-{
-    return {Item::text, std::move(path), std::move(text), 0, 0};
-}
-
-// A home folder built by the test and removed after it.
+// A home folder built by the test and removed after it, open to others as
+// a home is.
 class Home : public FinderHome {
 public:
     Home() { fs::permissions(home_, fs::perms(0755)); }
-
-    void build(const std::vector<Item>& items) const
-    {
-        for (const Item& item : items) {
-            const fs::path at = *this / item.path;
-            fs::create_directories(item.kind == Item::folder ? at : at.parent_path());
-            switch (item.kind) {
-            case Item::file: {
-                std::ofstream(at, std::ios::binary) << std::string(item.size, '\x5a');
-                // Whole seconds from a fixed day, so the order is the table's.
-                const struct timespec times[2] = {{1'700'000'000 + item.time, 0}, {1'700'000'000 + item.time, 0}};
-                ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, 0), 0) << at;
-                break;
-            }
-            case Item::folder:
-                break;
-            case Item::link:
-                fs::create_symlink(withHome(item.arg, home_), at);
-                break;
-            case Item::text:
-                std::ofstream(at, std::ios::binary) << withHome(item.arg, home_);
-                break;
-            }
-        }
-    }
-
-    // A wide tree of empty files: folders of the given number of files,
-    // as a big game's data or a prefix's system folder.
-    std::size_t bulk(const std::string& rel, int folders, int files) const
-    {
-        for (int d = 0; d < folders; ++d) {
-            const std::string dir = *this / (rel + "/data" + std::to_string(d));
-            fs::create_directories(dir);
-            for (int f = 0; f < files; ++f)
-                ::close(::open((dir + "/asset" + std::to_string(f) + ".bin").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC,
-                               0644));
-        }
-        return static_cast<std::size_t>(folders) * static_cast<std::size_t>(files + 1);
-    }
-
-    Environment environment(const std::string& winePrefix = {}, const std::string& dataHome = {},
-                            const std::string& configHome = {}) const
-    {
-        return {home_, withHome(winePrefix, home_), withHome(dataHome, home_), withHome(configHome, home_)};
-    }
 };
 
 // A search with room to finish, at normal priority.
@@ -1346,6 +1275,16 @@ struct TextCase {
     std::vector<std::string> values;
 };
 
+// Each case's text read by read(text, budget), with a budget of its own.
+template <std::size_t N, class Read>
+void expectEachRead(const TextCase (&cases)[N], Read read)
+{
+    for (const TextCase& c : cases) {
+        RecordBudget budget;
+        EXPECT_EQ(read(c.text, budget), c.values) << c.name;
+    }
+}
+
 TEST(LauncherFiles, SteamLibraryFolders)
 {
     const TextCase cases[] = {
@@ -1372,10 +1311,8 @@ TEST(LauncherFiles, SteamLibraryFolders)
          "ELF\x02\x01\x01{{{}}}\"",
          {}},
     };
-    for (const TextCase& c : cases) {
-        RecordBudget budget;
-        EXPECT_EQ(steamLibraryPaths(c.text, budget), c.values) << c.name;
-    }
+    expectEachRead(cases,
+                   [](const std::string& text, RecordBudget& budget) { return steamLibraryPaths(text, budget); });
 }
 
 TEST(LauncherFiles, LutrisGamePrefixes)
@@ -1397,10 +1334,7 @@ TEST(LauncherFiles, LutrisGamePrefixes)
         {"folded over two lines", "game:\n  prefix: \"/home/p/long\n    name\"\n", {"/home/p/long name"}},
         {"not YAML at all", "game: [unclosed\n  prefix: \"/x\n", {}},
     };
-    for (const TextCase& c : cases) {
-        RecordBudget budget;
-        EXPECT_EQ(lutrisPrefixes(c.text, budget), c.values) << c.name;
-    }
+    expectEachRead(cases, [](const std::string& text, RecordBudget& budget) { return lutrisPrefixes(text, budget); });
 }
 
 TEST(LauncherFiles, HeroicJsonStrings)
@@ -1429,10 +1363,8 @@ TEST(LauncherFiles, HeroicJsonStrings)
          std::string(5000, '[') + "{\"winePrefix\": \"/deep\"}" + std::string(5000, ']'),
          {}},
     };
-    for (const TextCase& c : cases) {
-        RecordBudget budget;
-        EXPECT_EQ(jsonStrings(c.text, "winePrefix", budget), c.values) << c.name;
-    }
+    expectEachRead(
+        cases, [](const std::string& text, RecordBudget& budget) { return jsonStrings(text, "winePrefix", budget); });
 }
 
 // This system's search, as both faces start it: its home and the launchers'

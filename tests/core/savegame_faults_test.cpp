@@ -4,6 +4,7 @@
 
 #include "core/savegame/patchsteps_linux.h"
 #include "support/faultplan.h"
+#include "support/faultrows.h"
 #include "support/scratchdir.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,20 @@ struct FaultyCalls {
     }
 };
 
+// This system's words for the faults both systems share.
+const testing::SystemFaultWords<Call, int> kWords {
+    .open = Call::Open,
+    .write = Call::Pwrite,
+    .sync = Call::Fsync,
+    .close = Call::Close,
+    .accessDenied = EACCES,
+    .readOnlyDisk = EROFS,
+    .fileInUse = ETXTBSY,  // a running program
+    .diskFull = ENOSPC,
+    .overQuota = EDQUOT,
+    .deviceError = EIO,
+};
+
 using testing::Outcome;
 
 Outcome runPatch(const ScratchDir& dir, Faults faults, std::int32_t amount = 1000)
@@ -101,26 +116,14 @@ TEST(PatchFaults, EveryFailurePointIsSafe)
     ScratchDir dir;
     testing::forEachFailurePoint<int>(
         {EIO, EINTR, EAGAIN, EACCES, EINVAL, ENOSPC, EDQUOT, ENOLCK, EPERM}, [&](int n, bool persistent, int error) {
-            Faults f;
-            f.failAt = n;
-            f.persistent = persistent;
-            f.error = error;
-            const Outcome run = runPatch(dir, f);
-            SCOPED_TRACE(testing::failureTrace(n, callName(plan.failedCall), error, persistent));
-            if (!plan.injected) {
-                EXPECT_TRUE(run.result);  // past the last call: nothing failed
-                return false;
-            }
-            if (run.result) {
-                EXPECT_EQ(run.after, withGold(run.before, 1000));
-                const Call c = plan.failedCall;
-                const bool retried = error == EINTR && (c == Call::Open || c == Call::Pwrite) && !persistent;
-                EXPECT_TRUE(c != Call::Fsync && c != Call::Close && (c != Call::Pwrite || retried))
-                    << "a failed " << callName(c) << " was reported as success";
-            } else if (!plan.wrote) {
-                EXPECT_EQ(run.after, run.before);
-            }
-            return true;
+            const Outcome run = runPatch(dir, testing::faultAt<Faults>(n, persistent, error));
+            const Call c = plan.failedCall;
+            SCOPED_TRACE(testing::failureTrace(n, callName(c), error, persistent));
+            // An interrupted open or write is retried; a failed lease or
+            // lock request has its fallback; sync and close are final.
+            const bool retried = error == EINTR && (c == Call::Open || c == Call::Pwrite) && !persistent;
+            const bool mayPass = c != Call::Fsync && c != Call::Close && (c != Call::Pwrite || retried);
+            return testing::expectSafeAtFailurePoint(plan, run, 1000, mayPass, callName(c));
         });
 }
 
@@ -155,22 +158,19 @@ TEST_P(SingleFault, HasTheExpectedOutcome)
     }
 }
 
+// Linux's own faults: interrupted calls and the lease. The faults Windows
+// has too are in the shared table below.
 INSTANTIATE_TEST_SUITE_P(
     Calls, SingleFault,
     ::testing::Values(FaultCase {"eintr_on_open_is_retried", Call::Open, EINTR, false, PatchError::None, true},
                       FaultCase {"eintr_on_write_is_retried", Call::Pwrite, EINTR, false, PatchError::None, true},
-                      FaultCase {"eio_on_write", Call::Pwrite, EIO, false, PatchError::WriteFailed, false},
-                      FaultCase {"disk_full_on_write", Call::Pwrite, ENOSPC, true, PatchError::WriteFailed, false},
-                      FaultCase {"eio_on_fsync", Call::Fsync, EIO, false, PatchError::SyncFailed, true},
-                      FaultCase {"eio_on_close", Call::Close, EIO, false, PatchError::CloseFailed, true},
-                      FaultCase {"quota_on_close", Call::Close, EDQUOT, false, PatchError::CloseFailed, true},
                       FaultCase {"no_leases_falls_back_to_lock", Call::Fcntl, EINVAL, false, PatchError::None, true},
                       FaultCase {"not_owner_falls_back_to_lock", Call::Fcntl, EACCES, false, PatchError::None, true},
-                      FaultCase {"lease_conflict_is_in_use", Call::Fcntl, EAGAIN, false, PatchError::InUse, false},
-                      FaultCase {"open_denied", Call::Open, EACCES, false, PatchError::AccessDenied, false},
-                      FaultCase {"open_busy_executable", Call::Open, ETXTBSY, false, PatchError::InUse, false},
-                      FaultCase {"open_read_only_fs", Call::Open, EROFS, false, PatchError::ReadOnly, false}),
+                      FaultCase {"lease_conflict_is_in_use", Call::Fcntl, EAGAIN, false, PatchError::InUse, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The faults both systems share (support/faultrows.h), in this system's words.
+HOARDWRIGHT_SHARED_FAULT_TESTS();
 
 // Without leases the whole-file lock decides: a conflict there is "in use";
 // a file system with neither still gets its gold.

@@ -16,10 +16,8 @@
 namespace hoardwright::savegame {
 namespace {
 
-using testing::patternBytes;
-using testing::readFile;
-using testing::ScratchDir;
-using testing::writeFile;
+// The scratch folder and the save's bytes (support/scratchdir.h).
+using namespace hoardwright::testing;
 
 // A child process that keeps the save open until the test lets it go.
 class Holder {

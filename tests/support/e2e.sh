@@ -1,7 +1,9 @@
-# Sourced by the end-to-end test scripts: a scratch folder ($work), removed
-# at the end together with every program the script left running, fail(),
-# and a private X server, session bus and window manager where a test wants
-# them.
+# Sourced by the end-to-end test scripts of both programs: a scratch folder
+# ($work), removed at the end together with every program the script left
+# running, fail(), a private X server, session bus and window manager where
+# a test wants them, the run's Wine session for the Windows program's
+# scripts, and the player's moves on the main window, whose stored layout
+# both programs share.
 
 work=$(mktemp -d)
 cleanup() {
@@ -12,10 +14,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# Says what failed, then what the program printed: a sanitizer's report
-# lands there.
+# Says what failed, keeps a picture of the screen as $shots/$failure_shot.png
+# where the script names one, then shows what the program printed: a
+# sanitizer's report lands there.
 fail() {
     echo "FAIL: $*" >&2
+    [ -z "${failure_shot:-}" ] || shot "$failure_shot" 2>/dev/null || true
     if [ -s "$work/app.log" ]; then
         echo "--- the program's output:" >&2
         cat "$work/app.log" >&2
@@ -23,14 +27,25 @@ fail() {
     exit 1
 }
 
+# A private X server with a screen of the given size (1024x768 unless
+# said), the server itself choosing a free display number: sets DISPLAY, and
+# xvfb to the server's process.
+start_x_server() {
+    rm -f "$work/display"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    [ -s "$work/display" ] || fail "Xvfb did not start${1:+ at $1}"
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
+}
+
 # Sets DISPLAY, XDG_RUNTIME_DIR and a session bus of the test's own, and
 # clears what would move the program off this server or change its dialogs.
 start_xvfb() {
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(cat "$work/display")"
+    start_x_server
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP WAYLAND_DISPLAY WINEPREFIX
@@ -50,19 +65,72 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
+# openbox on the test's X server, ready when this returns (within 10 s: on
+# a loaded machine it has taken more than 5); wm is its process. The
+# argument, if any, says which screen in a failure.
 start_window_manager() {
-    openbox >"$work/openbox.log" 2>&1 &
-    for _ in $(seq 100); do
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 200); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.05
     done
-    fail "the window manager did not start"
+    fail "the window manager did not start${1:+ at $1}"
 }
 
 # The id of the first visible window whose name matches, waited for up to
-# 10 s; nothing if none appeared.
-wait_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
+# the given seconds (wait_seconds, or 10, unless said); nothing if none
+# appeared. Searched for again and again rather than with xdotool's --sync:
+# a search ends with BadWindow when a window goes while it looks (Wine makes
+# and drops windows of its own as a program starts or opens a dialog), and
+# --sync then gives up at once, long before the window comes.
+wait_window() {  # name [seconds]
+    local until=$((${EPOCHREALTIME/./} + ${2:-${wait_seconds:-10}} * 1000000)) found
+    while :; do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        if [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+        [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 0
+        sleep 0.1
+    done
+}
+
+# A window's client area as the X server places it: sets X, Y, WIDTH and
+# HEIGHT. xwininfo, not xdotool: xdotool adds a window manager's frame to a
+# reparented window's place once more.
+client_geometry() {  # window id
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+    WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
+}
+
+# A window's whole frame (the title bar and border the window manager adds
+# included) once the window manager has settled it, the same place twice in
+# a row; "bare" as the second argument, with no window manager: the window
+# itself. Sets fx, fy, fw and fh, and the client area as client_geometry.
+settled_frame() {  # window id [bare]
+    local last="" now extents=""
+    for _ in $(seq 50); do
+        sleep 0.1
+        if [ "${2:-}" = bare ]; then
+            extents="0, 0, 0, 0"
+        else
+            extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '[0-9, ]*$' || true)
+        fi
+        client_geometry "$1"
+        now="$X,$Y,$WIDTH,$HEIGHT,$extents"
+        [ -n "$extents" ] && [ "$now" = "$last" ] && break
+        last=$now
+    done
+    [ -n "$extents" ] || fail "the window manager gave window $1 no frame"
+    local left right top bottom
+    IFS=', ' read -r left right top bottom <<<"$extents"
+    fx=$((X - left)) fy=$((Y - top)) fw=$((WIDTH + left + right)) fh=$((HEIGHT + top + bottom))
 }
 
 # A picture of the whole screen, $shots/NAME.png.
@@ -79,4 +147,83 @@ show_program() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
     wx=$X
     wy=$Y
+}
+
+# The Linux program's scripts: PROGRAM and SHOT_DIR as given, an X server,
+# session bus and empty home folder of the test's own.
+start_linux_test() {  # program [shot-dir]
+    program=$(realpath "$1") shots=${2:-}
+    [ -z "$shots" ] || mkdir -p "$shots"
+    start_xvfb
+    export HOME="$work/home"
+    mkdir -p "$HOME"
+}
+
+# The Windows program's scripts: the run's Wine session (its X server with a
+# window manager, and its prefix) entered, program and shots set, and the
+# pictures a run before left removed.
+#   enter_wine_session SESSION_DIR HOARDWRIGHT_EXE SHOT_DIR PICTURES
+enter_wine_session() {
+    session=$(realpath "$1")
+    program=$(realpath "$2")
+    shots=$(realpath -m "$3")
+    # shellcheck disable=SC1091
+    . "$session/env"
+    mkdir -p "$shots"
+    # shellcheck disable=SC2086
+    rm -f "$shots"/$4
+}
+
+# The Windows program started under Wine (its output in $work/app.log),
+# after COMMAND where given (env and its settings), and its window waited
+# for, as long as a prefix's first program may take; after SECONDS more for
+# it to settle, sets app_pid, win, the client area as client_geometry, and
+# wx, wy its origin for clicks.
+show_wine_program() {  # seconds [command...]
+    local settle=$1
+    shift
+    "$@" wine "$program" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    win=$(wait_window '^Hoardwright$' 60)
+    [ -n "$win" ] || fail "the window never appeared"
+    sleep "$settle"
+    client_geometry "$win"
+    wx=$X wy=$Y
+}
+
+# A click at X,Y of the main window's client area (wx, wy its origin), then
+# click_pause seconds (0.3 unless set) for the program to react.
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep "${click_pause:-0.3}"; }
+# The main window's buttons and gold field, where the stored layout puts
+# them in both programs.
+click_choose_file() { click $((32 + 37)) $((96 + 12)); }
+click_gold_field() { click $((32 + 30)) $((144 + 11)); }
+click_fix() { click $((200 + 37)) $((144 + 12)); }
+click_exit() { click $((296 + 37)) $((144 + 12)); }
+
+# Exit pressed: the program must end within the given tenths of seconds
+# (50 unless said), with exit code 0.
+exit_with_code_0() {  # [tenths]
+    click_exit
+    for _ in $(seq $((${1:-50} * 2))); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+    if kill -0 "$app_pid" 2>/dev/null; then fail "Exit did not end the program"; fi
+    local code
+    set +e
+    wait "$app_pid"
+    code=$?
+    set -e
+    [ "$code" = 0 ] || fail "exit code $code"
+}
+
+# The two gold bytes of a save, in hex as they lie in the file.
+gold_bytes() { od -An -tx1 -j652 -N2 "$1" | tr -d ' \n'; }
+
+# The save's gold is the expected bytes and every other byte is as in the
+# copy made before.
+expect_only_gold() {  # save copy-before hex
+    local gold
+    gold=$(gold_bytes "$1")
+    [ "$gold" = "$3" ] || fail "gold bytes of $1 are $gold, expected $3"
+    cmp -s <(head -c 652 "$1") <(head -c 652 "$2") || fail "bytes before the field changed"
+    cmp -s <(tail -c +655 "$1") <(tail -c +655 "$2") || fail "bytes after the field changed"
 }

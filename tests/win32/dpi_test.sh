@@ -7,39 +7,24 @@
 #   dpi_test.sh SESSION_DIR HOARDWRIGHT_EXE SHOT_DIR
 set -euo pipefail
 
-session=$(realpath "$1")
-program=$(realpath "$2")
-shots=$(realpath -m "$3")
-# shellcheck disable=SC1091
-. "$session/env"
-mkdir -p "$shots"
-rm -f "$shots"/dpi-*.png
 # shellcheck source=../support/e2e.sh
 . "$(dirname "$0")/../support/e2e.sh"
+enter_wine_session "$1" "$2" "$3" 'dpi-*.png'
 
 set_dpi() {
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 # The session's other tests expect 96.
-trap 'set_dpi 96; cleanup' EXIT
-
+trap 'set_dpi 96 || true; cleanup' EXIT
 
 ref_centre=""
 for dpi in 96 144 192; do
     set_dpi "$dpi"
-    wine "$program" >"$work/app-$dpi.log" 2>&1 &
-    app=$!
-    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Hoardwright$' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] || fail "no window at $dpi dpi"
-    sleep 1
-    info=$(xwininfo -id "$win")
-    X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-    Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-    W=$(awk '/Width:/ {print $NF}' <<<"$info")
-    H=$(awk '/Height:/ {print $NF}' <<<"$info")
+    show_wine_program 1
+    W=$WIDTH H=$HEIGHT
     import -window root "$work/screen-$dpi.png"
-    kill "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
     # The form scales by its measured text height; the field keeps its
     # place and size in the same proportion (32,144 81x22 of 396x183).
     fx=$((X + 32 * W / 396)); fy=$((Y + 144 * H / 183)); fw=$((81 * W / 396)); fh=$((22 * H / 183))

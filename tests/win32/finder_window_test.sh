@@ -9,16 +9,10 @@
 #   finder_window_test.sh SESSION_DIR HOARDWRIGHT_EXE SHOT_DIR
 set -euo pipefail
 
-session=$(realpath "$1")
-program=$(realpath "$2")
-shots=$(realpath -m "$3")
-# shellcheck disable=SC1091
-. "$session/env"
-mkdir -p "$shots"
-rm -f "$shots"/finder-*.png
 # shellcheck source=../support/e2e.sh
 . "$(dirname "$0")/../support/e2e.sh"
-fail() { echo "FAIL: $*" >&2; shot finder-failure || true; exit 1; }
+enter_wine_session "$1" "$2" "$3" 'finder-*.png'
+failure_shot=finder-failure
 
 tag=$$
 key32="HKLM\\Software\\GOG.com\\Games\\1207658$tag"
@@ -44,12 +38,12 @@ done
 wine reg add "$key32" /v path /t REG_SZ /d "$game32" /f /reg:32 >/dev/null 2>&1 || fail "wine reg add (32-bit view)"
 wine reg add "$key64" /v path /t REG_SZ /d "$game64" /f /reg:64 >/dev/null 2>&1 || fail "wine reg add (64-bit view)"
 
-gold() { od -An -tx1 -j652 -N2 "$1/SAVEGAME/DARKOMEN.SAV" | tr -d ' \n'; }
+gold() { gold_bytes "$1/SAVEGAME/DARKOMEN.SAV"; }
 
 # shellcheck source=player_run.sh
 . "$(dirname "$0")/player_run.sh"
 play() {  # amount shot-name
-    player_run "$1" "finder-$2" wine "$program"
+    player_run "$1" "finder-$2"
 }
 
 touch -d '3 days ago' "$unix32/SAVEGAME/DARKOMEN.SAV"

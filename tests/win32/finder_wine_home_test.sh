@@ -9,21 +9,10 @@
 #   finder_wine_home_test.sh SESSION_DIR HOARDWRIGHT_EXE SHOT_DIR
 set -euo pipefail
 
-session=$(realpath "$1")
-program=$(realpath "$2")
-shots=$(realpath -m "$3")
-# shellcheck disable=SC1091
-. "$session/env"
-mkdir -p "$shots"
-rm -f "$shots"/finder-wine-home-*.png
 # shellcheck source=../support/e2e.sh
 . "$(dirname "$0")/../support/e2e.sh"
-fail() {
-    echo "FAIL: $*" >&2
-    shot finder-wine-home-failure || true
-    [ -s "$work/app.log" ] && cat "$work/app.log" >&2
-    exit 1
-}
+enter_wine_session "$1" "$2" "$3" 'finder-wine-home-*.png'
+failure_shot=finder-wine-home-failure
 
 home="$work/home"
 library="$home/OtherLibrary"
@@ -61,7 +50,7 @@ mkdir -p "$older"
 head -c 8192 /dev/urandom >"$older/DARKOMEN.SAV"
 touch -d '2 days ago' "$older/DARKOMEN.SAV"
 
-gold() { od -An -tx1 -j652 -N2 "$1/DARKOMEN.SAV" | tr -d ' \n'; }
+gold() { gold_bytes "$1/DARKOMEN.SAV"; }
 before_older=$(gold "$older")
 
 # What Wine tells a Windows program about this home.
@@ -71,7 +60,7 @@ echo "WINEHOMEDIR under wine with HOME=$home: $winehomedir"
 # shellcheck source=player_run.sh
 . "$(dirname "$0")/player_run.sh"
 play() {  # amount shot-name
-    player_run "$1" "finder-wine-home-$2" env HOME="$home" wine "$program"
+    player_run "$1" "finder-wine-home-$2" env HOME="$home"
 }
 
 before_linked=$(gold "$linked")

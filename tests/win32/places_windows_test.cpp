@@ -108,12 +108,17 @@ public:
     char separator() const override { return '\\'; }
 };
 
-TEST(ZDriveLister, TakesLinuxPathsAndAsksThroughZ)
-{
-    const auto windows = std::make_shared<RecordingLister>();
-    const auto lister = zDriveLister(windows);
+// The Z: drive lister over a Windows lister that records what it is asked.
+class ZDriveListerAsking : public ::testing::Test {
+protected:
+    const std::shared_ptr<RecordingLister> windows = std::make_shared<RecordingLister>();
+    const std::shared_ptr<sf::Lister> lister = zDriveLister(windows);
     sf::FolderId id;
     std::vector<sf::Entry> entries;
+};
+
+TEST_F(ZDriveListerAsking, TakesLinuxPathsAndAsksThroughZ)
+{
     EXPECT_TRUE(lister->list("/home/deck/Games", id, entries));
     EXPECT_EQ(entries.size(), 1U);
     EXPECT_TRUE(lister->facts("/home/deck/Games/SAVEGAME", "DARKOMEN.SAV"));
@@ -132,12 +137,8 @@ TEST(ZDriveLister, TakesLinuxPathsAndAsksThroughZ)
                               }));
 }
 
-TEST(ZDriveLister, RefusesWhatZCannotNameAndWhatLiesOffIt)
+TEST_F(ZDriveListerAsking, RefusesWhatZCannotNameAndWhatLiesOffIt)
 {
-    const auto windows = std::make_shared<RecordingLister>();
-    const auto lister = zDriveLister(windows);
-    sf::FolderId id;
-    std::vector<sf::Entry> entries;
     // Relative, "~" unexpanded, a backslash in a Linux name.
     EXPECT_FALSE(lister->list("Games", id, entries));
     EXPECT_FALSE(lister->resolve("~/Games"));

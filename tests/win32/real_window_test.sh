@@ -10,25 +10,18 @@
 #   real_window_test.sh SESSION_DIR HOARDWRIGHT_EXE HOLDOPEN_EXE SHOT_DIR
 set -euo pipefail
 
-session=$(realpath "$1")
-program=$(realpath "$2")
-holdopen=$(realpath "$3")
-shots=$(realpath -m "$4")
-# shellcheck disable=SC1091
-. "$session/env"
-mkdir -p "$shots"
-rm -f "$shots"/*.png
 # shellcheck source=../support/e2e.sh
 . "$(dirname "$0")/../support/e2e.sh"
-fail() { echo "FAIL: $*" >&2; shot failure || true; exit 1; }
-wait_window() {  # name [seconds] -> window id
-    timeout "${2:-15}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
-}
+enter_wine_session "$1" "$2" "$4" '*.png'
+holdopen=$(realpath "$3")
+failure_shot=failure
+wait_seconds=15
+click_pause=0.4
 gone() {  # window id: waits until it is closed
     for _ in $(seq 100); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0; sleep 0.05; done
     return 1
 }
-gold() { od -An -tx1 -j652 -N2 "$saves/DARKOMEN.SAV" | tr -d ' \n'; }
+gold() { gold_bytes "$saves/DARKOMEN.SAV"; }
 
 # A save folder as the game leaves it. (Names outside ASCII are left to
 # savegame_win32_test: xdotool cannot type them reliably into Wine.)
@@ -39,20 +32,7 @@ cp "$saves/DARKOMEN.SAV" "$work/before.bin"
 save_win=$(winepath -w "$saves/DARKOMEN.SAV")
 
 cd "$work"
-wine "$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-# The first program of a prefix may take a while to show its window.
-win=$(wait_window '^Hoardwright$' 60)
-[ -n "$win" ] || fail "the window never appeared"
-sleep 0.5
-# xwininfo, not xdotool, for the place: it reads the absolute position
-# through the window manager's frame.
-info=$(xwininfo -id "$win")
-X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
-Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-WIDTH=$(awk '/Width:/ {print $NF}' <<<"$info")
-HEIGHT=$(awk '/Height:/ {print $NF}' <<<"$info")
+show_wine_program 0.5
 echo "client area at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 396 ] && [ "$HEIGHT" = 183 ] || fail "client area is ${WIDTH}x$HEIGHT, not 396x183"
 # The frame is centred (the in-process test checks it to the pixel); here
@@ -62,9 +42,6 @@ dx=$((X + WIDTH / 2 - 512))
 dy=$((Y + HEIGHT / 2 - 384))
 [ ${dx#-} -le 4 ] && [ "$dy" -ge 0 ] && [ "$dy" -le 40 ] || fail "window not centred: client at $X,$Y"
 shot window
-wx=$X
-wy=$Y
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.4; }
 # Both arrows of the gold field still show their black triangles (the
 # system's edit once painted over them after a step).
 arrows_drawn() {  # shot-name
@@ -75,16 +52,25 @@ arrows_drawn() {  # shot-name
     done
 }
 
-# Choose File, type the save's path into the dialog and confirm.
-click $((32 + 37)) $((96 + 12))
-dialog=$(wait_window '^Open$' 30)
-[ -n "$dialog" ] || fail "the open-file dialog did not appear"
-sleep 1
-shot dialog
-xdotool type --delay 10 "$save_win"
-xdotool key Return
-gone "$dialog" || fail "the dialog did not close"
-sleep 0.5
+# Choose File, the path typed into the dialog (after a picture of it, where
+# a name is given) and confirmed. The dialog starts at the save chosen
+# before, its name in the box (Wine's dialog does not select it): the typed
+# path replaces it.
+choose() {  # windows-path [shot-name]
+    click_choose_file
+    local dialog
+    dialog=$(wait_window '^Open$' 30)
+    [ -n "$dialog" ] || fail "the open-file dialog did not appear"
+    sleep 1
+    [ -z "${2:-}" ] || shot "$2"
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    gone "$dialog" || fail "the dialog did not close"
+    sleep 0.5
+}
+
+choose "$save_win" dialog
 shot chosen
 
 # Tab into the gold field (which selects it), type an amount, then one click
@@ -109,11 +95,10 @@ expect_box() {  # title shot-name
     sleep 0.3
 }
 
-click $((200 + 37)) $((144 + 12))
+click_fix
 expect_box Fixed fixed
-[ "$(gold)" = "c409" ] || fail "gold bytes are $(gold), expected c409 (2500)"
-cmp -s <(head -c 652 "$saves/DARKOMEN.SAV") <(head -c 652 "$work/before.bin") || fail "bytes before the field changed"
-cmp -s <(tail -c +655 "$saves/DARKOMEN.SAV") <(tail -c +655 "$work/before.bin") || fail "bytes after the field changed"
+# 2500: the amount typed and one step up.
+expect_only_gold "$saves/DARKOMEN.SAV" "$work/before.bin" c409
 
 # 70000 typed, then Fix with the keyboard: the field's rule makes it 65535.
 xdotool key Tab Tab Tab
@@ -133,7 +118,7 @@ exec 4>"$work/release"
 for _ in $(seq 200); do grep -q holding "$work/holder.log" 2>/dev/null && break; sleep 0.05; done
 grep -q holding "$work/holder.log" || fail "the helper could not hold the save open"
 cp "$saves/DARKOMEN.SAV" "$work/fixed.bin"
-click $((200 + 37)) $((144 + 12))
+click_fix
 expect_box "Not fixed" not_fixed_in_use
 cmp -s "$saves/DARKOMEN.SAV" "$work/fixed.bin" || fail "the save held open was changed"
 exec 4>&-
@@ -156,22 +141,12 @@ vs_gold() { od -An -tx1 -j652 -N2 "$1/DARKOMEN.SAV" | tr -d ' \n'; }
 touch -d '2020-01-01 12:00' "$store/DARKOMEN.SAV"
 touch -d '2024-01-01 12:00' "$game/DARKOMEN.SAV"
 cp "$store/DARKOMEN.SAV" "$work/stale_copy.bin"
-click $((32 + 37)) $((96 + 12))
-dialog=$(wait_window '^Open$' 30)
-[ -n "$dialog" ] || fail "the open-file dialog did not appear"
-sleep 1
-# The dialog starts at the save chosen before, its name in the box (Wine's
-# dialog does not select it): the typed path replaces it.
-xdotool key ctrl+a
-xdotool type --delay 10 'C:\ProgramData\Dark Omen '"$$"'\SAVEGAME\DARKOMEN.SAV'
-xdotool key Return
-gone "$dialog" || fail "the dialog did not close"
-sleep 0.5
+choose 'C:\ProgramData\Dark Omen '"$$"'\SAVEGAME\DARKOMEN.SAV'
 shot virtualstore_chosen
 xdotool key Tab
 sleep 0.2
 xdotool type --delay 30 "1234"
-click $((200 + 37)) $((144 + 12))
+click_fix
 expect_box Fixed fixed_stale_copy
 [ "$(vs_gold "$game")" = "d204" ] || fail "the save newer than its copy has gold bytes $(vs_gold "$game"), expected d204"
 cmp -s "$store/DARKOMEN.SAV" "$work/stale_copy.bin" || fail "the stale VirtualStore copy was changed"
@@ -182,7 +157,7 @@ cmp -s "$store/DARKOMEN.SAV" "$work/stale_copy.bin" || fail "the stale VirtualSt
 sleep 1
 touch "$store/DARKOMEN.SAV"
 cp "$game/DARKOMEN.SAV" "$work/original.bin"
-click $((200 + 37)) $((144 + 12))
+click_fix
 expect_box Fixed fixed_newer_copy
 shot virtualstore_copy_written
 [ "$(vs_gold "$store")" = "d204" ] || fail "the newer copy has gold bytes $(vs_gold "$store"), expected d204"
@@ -192,26 +167,11 @@ rm -rf "$WINEPREFIX/drive_c/ProgramData/Dark Omen $$" "$(dirname "$store")"
 # The game's program, chosen by mistake, is refused and left as it was.
 head -c 300000 /dev/urandom >"$work/DARKOMEN.EXE"
 cp "$work/DARKOMEN.EXE" "$work/program.bin"
-click $((32 + 37)) $((96 + 12))
-dialog=$(wait_window '^Open$' 30)
-[ -n "$dialog" ] || fail "the open-file dialog did not appear"
-sleep 1
-xdotool key ctrl+a
-xdotool type --delay 10 "$(winepath -w "$work/DARKOMEN.EXE")"
-xdotool key Return
-gone "$dialog" || fail "the dialog did not close"
-sleep 0.5
-click $((200 + 37)) $((144 + 12))
+choose "$(winepath -w "$work/DARKOMEN.EXE")"
+click_fix
 expect_box "Not fixed" game_program_refused
 cmp -s "$work/DARKOMEN.EXE" "$work/program.bin" || fail "Fix wrote into the game's program"
 
 # Exit ends the program with exit code 0.
-click $((296 + 37)) $((144 + 12))
-for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app_pid" 2>/dev/null && fail "Exit did not end the program"
-set +e
-wait "$app_pid"
-code=$?
-set -e
-[ "$code" = 0 ] || fail "exit code $code"
+exit_with_code_0 100
 echo "real window: every step passed"

@@ -5,6 +5,7 @@
 #include "core/savegame/patchsteps_windows.h"
 #include "scratch.h"
 #include "support/faultplan.h"
+#include "support/faultrows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,8 @@
 namespace hoardwright::savegame {
 namespace {
 
-using wintest::patternBytes;
-using wintest::readFile;
 using wintest::ScratchDir;
 using wintest::withGold;
-using wintest::writeFile;
 
 enum class Call { Look, Open, Type, Info, Seek, Write, Flush, Close };
 
@@ -101,6 +99,21 @@ struct FaultyCalls {
     }
 };
 
+// This system's words for the faults both systems share. MinGW-w64's
+// winerror.h does not name ERROR_DISK_QUOTA_EXCEEDED (1295).
+const testing::SystemFaultWords<Call, DWORD> kWords {
+    .open = Call::Open,
+    .write = Call::Write,
+    .sync = Call::Flush,
+    .close = Call::Close,
+    .accessDenied = ERROR_ACCESS_DENIED,
+    .readOnlyDisk = ERROR_WRITE_PROTECT,
+    .fileInUse = ERROR_SHARING_VIOLATION,
+    .diskFull = ERROR_DISK_FULL,
+    .overQuota = 1295,
+    .deviceError = ERROR_IO_DEVICE,
+};
+
 using testing::Outcome;
 
 Outcome runPatch(const ScratchDir& dir, Faults faults)
@@ -120,23 +133,11 @@ TEST(PatchFaults, EveryFailurePointIsSafe)
         {ERROR_IO_DEVICE, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_DISK_FULL,
          ERROR_HANDLE_DISK_FULL, ERROR_WRITE_PROTECT, ERROR_NOT_READY, ERROR_INVALID_FUNCTION, ERROR_NETNAME_DELETED},
         [&](int n, bool persistent, DWORD error) {
-            Faults f;
-            f.failAt = n;
-            f.persistent = persistent;
-            f.error = error;
-            const Outcome run = runPatch(dir, f);
+            const Outcome run = runPatch(dir, testing::faultAt<Faults>(n, persistent, error));
             SCOPED_TRACE(testing::failureTrace(n, callName(plan.failedCall), static_cast<long>(error), persistent));
             EXPECT_EQ(plan.calls(Call::Close), plan.opened ? 1 : 0);
-            if (!plan.injected) {
-                EXPECT_TRUE(run.result);  // past the last call: nothing failed
-                EXPECT_EQ(run.after, withGold(run.before, 1000));
-                return false;
-            }
-            EXPECT_FALSE(run.result) << "a failed " << callName(plan.failedCall) << " was reported as success";
-            if (!plan.wrote) {
-                EXPECT_EQ(run.after, run.before);
-            }
-            return true;
+            // No call here is retried or optional: every failure is one.
+            return testing::expectSafeAtFailurePoint(plan, run, 1000, false, callName(plan.failedCall));
         });
 }
 
@@ -164,22 +165,22 @@ TEST_P(SingleFault, HasTheExpectedOutcome)
     EXPECT_EQ(run.after, c.changed ? withGold(run.before, 1000) : run.before);
 }
 
+// Windows' own faults: the look before the open, codes Linux has no word
+// for, and the seek. The faults Linux has too are in the shared table below.
 INSTANTIATE_TEST_SUITE_P(
     Calls, SingleFault,
     ::testing::Values(
         FaultCase {"look_not_found", Call::Look, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
         FaultCase {"look_folder_not_found", Call::Look, ERROR_PATH_NOT_FOUND, PatchError::NotFound, false},
-        FaultCase {"open_sharing_violation", Call::Open, ERROR_SHARING_VIOLATION, PatchError::InUse, false},
         FaultCase {"open_lock_violation", Call::Open, ERROR_LOCK_VIOLATION, PatchError::InUse, false},
-        FaultCase {"open_access_denied", Call::Open, ERROR_ACCESS_DENIED, PatchError::AccessDenied, false},
-        FaultCase {"open_write_protected_disk", Call::Open, ERROR_WRITE_PROTECT, PatchError::ReadOnly, false},
         FaultCase {"open_gone_meanwhile", Call::Open, ERROR_FILE_NOT_FOUND, PatchError::NotFound, false},
         FaultCase {"open_drive_not_ready", Call::Open, ERROR_NOT_READY, PatchError::OpenFailed, false},
         FaultCase {"seek_fails", Call::Seek, ERROR_IO_DEVICE, PatchError::WriteFailed, false},
-        FaultCase {"disk_full_on_write", Call::Write, ERROR_DISK_FULL, PatchError::WriteFailed, false},
-        FaultCase {"flush_fails", Call::Flush, ERROR_IO_DEVICE, PatchError::SyncFailed, true},
-        FaultCase {"close_fails", Call::Close, ERROR_NETNAME_DELETED, PatchError::CloseFailed, true}),
+        FaultCase {"close_network_share_gone", Call::Close, ERROR_NETNAME_DELETED, PatchError::CloseFailed, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The faults both systems share (support/faultrows.h), in this system's words.
+HOARDWRIGHT_SHARED_FAULT_TESTS();
 
 TEST(PatchFaults, ShortWritesAreCompleted)
 {

@@ -5,14 +5,11 @@
 # Usage: atspi_test.sh PROGRAM
 set -euo pipefail
 
-program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
-start_xvfb
-export HOME="$work/home"
-mkdir "$HOME"
+start_linux_test "$1"
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/bus.log" 2>&1 &
 head -c 2048 /dev/urandom >"$work/darkomen.sav"

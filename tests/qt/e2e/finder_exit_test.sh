@@ -8,13 +8,10 @@
 # Usage: finder_exit_test.sh PROGRAM SHOT_DIR
 set -euo pipefail
 
-program=$(realpath "$1")
-shots=$2
-mkdir -p "$shots"
 # shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
+start_linux_test "$@"
 
-export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 games="$XDG_CONFIG_HOME/lutris/games"
 mkdir -p "$games" "$HOME/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME"
@@ -31,10 +28,10 @@ for n in range(120):
         f.write(text)
 PY
 
-start_xvfb
 cd "$work"
 show_program
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
+# Each press timed from the click.
+click_pause=0
 
 # The search thread is parsing game files once it has used a fifth of a
 # second of CPU (the files take it seconds in all). It runs at the lowest
@@ -47,7 +44,7 @@ for _ in $(seq 150); do
 done
 [ "$cpu" -gt 20 ] || fail "the search was not busy parsing (${cpu} ticks of CPU in 15 s)"
 shot exit_busy
-click $((296 + 37)) $((144 + 12))
+click_exit
 start=$(date +%s%N)
 for _ in $(seq 60); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
 took=$((($(date +%s%N) - start) / 1000000))

@@ -9,9 +9,6 @@
 # Exits 77 (skipped) where FUSE cannot be used.
 set -euo pipefail
 
-program=$(realpath "$1")
-shots=$2
-mkdir -p "$shots"
 # shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
 slowfs="$(cd "$(dirname "$0")/../../support" && pwd)/slowfs.py"
@@ -19,7 +16,7 @@ slowfs="$(cd "$(dirname "$0")/../../support" && pwd)/slowfs.py"
 if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then echo "SKIP: /dev/fuse is not usable here"; exit 77; fi
 if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then echo "SKIP: python3-fusepy is not installed"; exit 77; fi
 
-export HOME="$work/home"
+start_linux_test "$@"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 wine_saves="$HOME/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME"
 share_saves="$work/share-source/SteamLibrary/steamapps/common/Dark Omen/SAVEGAME"
@@ -43,9 +40,8 @@ slowfs_pid=$!
 for _ in $(seq 100); do grep -q " $HOME/share fuse" /proc/mounts && break; sleep 0.05; done
 grep -q " $HOME/share fuse" /proc/mounts || { echo "SKIP: the FUSE mirror could not be mounted"; exit 77; }
 unmount() { fusermount3 -u -z "$HOME/share" 2>/dev/null || umount -l "$HOME/share" 2>/dev/null || true; }
-trap 'unmount; kill "$slowfs_pid" 2>/dev/null; cleanup' EXIT
+trap 'unmount; kill "$slowfs_pid" 2>/dev/null || true; cleanup' EXIT
 
-start_xvfb
 cd "$work"
 # In the sanitizer build, LeakSanitizer stops every thread at exit to look
 # for leaks, and waits on each search thread held in the share's kernel call
@@ -53,13 +49,14 @@ cd "$work"
 # is left to the other tests here; every other check stays on.
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
 show_program
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
+# Each press timed from the click.
+click_pause=0
 
 sleep 2
 # By now the search is stuck in the share (each call there takes $delay s).
-click $((32 + 37)) $((96 + 12))
+click_choose_file
 start=$(date +%s%N)
-dialog=$(timeout 5 xdotool search --sync --onlyvisible --name '^Open$' 2>/dev/null | head -n 1 || true)
+dialog=$(wait_window '^Open$' 5)
 took=$((($(date +%s%N) - start) / 1000000))
 [ -n "$dialog" ] || { shot stall_no_dialog; fail "no dialog within 5 s of Choose File"; }
 echo "dialog after ${took} ms"
@@ -68,11 +65,11 @@ shot stall_dialog
 xdotool type --delay 20 "DARKOMEN.SAV"
 xdotool key Return
 sleep 0.5
-click $((32 + 30)) $((144 + 11))
+click_gold_field
 sleep 0.3
 xdotool key ctrl+a
 xdotool type --delay 20 "4660"
-click $((200 + 37)) $((144 + 12))
+click_fix
 [ -n "$(wait_window '^Fixed$')" ] || { shot stall_no_fixed; fail "no box titled 'Fixed' appeared"; }
 xdotool key Return
 sleep 0.5
@@ -80,7 +77,7 @@ gold=$(od -An -tx1 -j652 -N2 "$wine_saves/DARKOMEN.SAV" | tr -d ' \n')
 [ "$gold" = "3412" ] || fail "the local save's gold bytes are $gold: the dialog did not open at the local save"
 
 # Exit: the window goes at once, although search threads sit in the share.
-click $((296 + 37)) $((144 + 12))
+click_exit
 start=$(date +%s%N)
 for _ in $(seq 40); do
     xdotool search --onlyvisible --name '^Hoardwright$' >/dev/null 2>&1 || break

@@ -6,17 +6,10 @@
 # Usage: real_window_test.sh PROGRAM SHOT_DIR
 set -euo pipefail
 
-program=$1
-shots=$2
-mkdir -p "$shots"
 # shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
-
-# A free display number, chosen by the server itself.
-start_xvfb
 # An empty home: afterwards it must hold nothing the program wrote.
-export HOME="$work/home"
-mkdir "$HOME"
+start_linux_test "$@"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 
 # A save folder as the game leaves it under Wine: upper-case names too.
@@ -35,13 +28,9 @@ echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 396 ] && [ "$HEIGHT" = 183 ] || fail "window is ${WIDTH}x$HEIGHT, not 396x183"
 [ "$X" = $(((1024 - 396) / 2)) ] && [ "$Y" = $(((768 - 183) / 2)) ] || fail "window not centred: $X,$Y"
 shot window
-wx=$X
-wy=$Y
-
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep 0.3; }
 
 # Choose File, then type the save's path into the dialog and confirm.
-click $((32 + 37)) $((96 + 12))
+click_choose_file
 dialog=$(wait_window '.')
 sleep 1
 shot dialog
@@ -51,7 +40,7 @@ xdotool key Return
 sleep 1
 
 # Type an amount into the gold field, then one click on the up arrow.
-click $((32 + 30)) $((144 + 11))
+click_gold_field
 xdotool key ctrl+a
 xdotool type --delay 20 "1500"
 click $((32 + 81 - 9)) $((144 + 6))
@@ -60,7 +49,7 @@ shot amount
 # Clicks Fix, waits for the box with the given title, keeps a picture of it
 # and dismisses it with Enter (its OK button).
 fix_expecting() {  # title shot-name
-    click $((200 + 37)) $((144 + 12))
+    click_fix
     [ -n "$(wait_window "^$1\$")" ] || { shot "no_$2"; fail "no box titled '$1' appeared"; }
     sleep 0.5
     shot "$2"
@@ -71,10 +60,8 @@ fix_expecting() {  # title shot-name
 # Fix, and the confirmation.
 fix_expecting Fixed fixed
 
-gold=$(od -An -tx1 -j652 -N2 "$saves/darkomen.sav" | tr -d ' \n')
-[ "$gold" = "c409" ] || fail "gold bytes are $gold, expected c409 (2500)"
-cmp -s <(head -c 652 "$saves/darkomen.sav") <(head -c 652 "$saves/before.bin") || fail "bytes before the field changed"
-cmp -s <(tail -c +655 "$saves/darkomen.sav") <(tail -c +655 "$saves/before.bin") || fail "bytes after the field changed"
+# 2500: the amount typed and one step up.
+expect_only_gold "$saves/darkomen.sav" "$saves/before.bin" c409
 
 # A save marked read-only is refused with a box that says so, never "Fixed".
 chmod 444 "$saves/darkomen.sav"
@@ -84,7 +71,7 @@ cmp -s "$saves/darkomen.sav" "$saves/fixed.bin" || fail "the read-only save was 
 chmod 644 "$saves/darkomen.sav"
 
 # The game's program, chosen by mistake, is refused and left as it was.
-click $((32 + 37)) $((96 + 12))
+click_choose_file
 wait_window '.' >/dev/null
 sleep 1
 xdotool key --clearmodifiers ctrl+a
@@ -95,20 +82,13 @@ fix_expecting "Not fixed" game_program_refused
 cmp -s "$work/DARKOMEN.EXE" "$work/program.bin" || fail "Fix wrote into the game's program"
 
 # The dialog lists the upper-case save beside the one chosen.
-click $((32 + 37)) $((96 + 12))
+click_choose_file
 sleep 1.5
 shot dialog_listing
 xdotool key Escape
 sleep 0.5
 
-click $((296 + 37)) $((144 + 12))
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "Exit did not end the program"; fi
-set +e
-wait "$app_pid"
-code=$?
-set -e
-[ "$code" = 0 ] || fail "exit code $code"
+exit_with_code_0
 
 # The program keeps no settings of its own. What is left is the dialog's own
 # memory of its last folder and recent files, which belongs to the toolkit.
