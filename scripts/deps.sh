@@ -17,9 +17,13 @@ bench_pkgs=("${test_pkgs[@]}" libx11-dev strace bc)
 
 # The Windows program, cross-built with MinGW (32-bit, win32 thread model; a
 # 64-bit build runs the tests where 32-bit Wine cannot) and tested under Wine.
+# Its record readers' libraries are cross-built from Debian's sources
+# (scripts/windows-libs.sh: apt-get source, dpkg-source, SQLite's own tools
+# with the host's compiler and Tcl), nlohmann-json's headers serve as they are.
 windows_pkgs=(cmake ninja-build g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
               g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 libgtest-dev wine64 wine
-              xvfb xauth xdotool x11-utils imagemagick openbox)
+              xvfb xauth xdotool x11-utils imagemagick openbox
+              dpkg-dev xz-utils debian-archive-keyring gcc make tcl nlohmann-json3-dev)
 
 # Making the Windows icon from its drawing (src/win32/resources/make-resources.sh).
 resources_pkgs=(imagemagick librsvg2-bin)

@@ -155,6 +155,9 @@ windows() {
             ;;
         # GUIDs of Windows' interfaces, compiled from the runtime's sources.
         libuuid.a) add mingw-zpl ;;
+        # The launchers' records' readers (scripts/windows-libs.sh).
+        libyaml.a) add libyaml ;;
+        libsqlite3.a) add sqlite ;;
         # Import libraries of Windows' own DLLs.
         lib*32.a | libshlwapi.a | libversion.a | libntdll.a | libuxtheme.a | libpropsys.a) ;;
         *) fail "the Windows program links $entry: add its notice to $notice and its name here" ;;
@@ -163,13 +166,20 @@ windows() {
     # The start-up objects named on the link line itself.
     grep -q '^LOAD .*/crt2u\?\.o' "$map" && add mingw-crt
     grep -q '^LOAD .*/crtbegin\.o' "$map" && add gcc
+    # A header-only library leaves its functions' names among the sections
+    # the linker kept (after the map's list of discarded ones).
+    awk '/^Linker script and memory map/ { on = 1 } on && /nlohmann/ { found = 1; exit } END { exit !found }' "$map" &&
+        add nlohmann-json
 
     compare "$notice" "${found[@]}" -- \
         "gcc|GCC Runtime Library Exception" \
         "mingw-crt|placed in the public domain" \
         "mingw-zpl|Zope Public License" \
         "mingw-lucent|Lucent Technologies" \
-        "winpthreads|winpthreads"
+        "winpthreads|winpthreads" \
+        "libyaml|libyaml (the launchers' YAML files)" \
+        "nlohmann-json|nlohmann-json, JSON for Modern C++" \
+        "sqlite|SQLite (Lutris' game database)"
 
     # What docs/windows.md says of the file: its DLLs, its number of imported
     # functions and its size in KiB (within a twentieth: it moves with

@@ -74,4 +74,40 @@ touch "$linked/DARKOMEN.SAV"
 play 4321 linked-games-folder
 [ "$(gold "$linked")" = e110 ] || fail "the save in the games folder reached through a link was not the one fixed"
 [ "$(gold "$saves")" = d204 ] || fail "the other library's save was changed"
-echo "finder under Wine: the dialog opened at the newest save, found through Z:, both times"
+
+# Only Heroic's own record names the next game's folder: Heroic from
+# Flathub installed it on the SD card (another disk, outside the home), as
+# on a Steam Deck. It is played last: the next run opens there.
+sdcard="$work/run/media/deck/SD/Heroic/Dark Omen"
+mkdir -p "$sdcard/SAVEGAME" "$home/.var/app/com.heroicgameslauncher.hgl/config/heroic/gog_store"
+cat >"$home/.var/app/com.heroicgameslauncher.hgl/config/heroic/gog_store/installed.json" <<JSON
+{"installed": [{"appName": "1207658869", "platform": "windows", "install_path": "$sdcard",
+  "executable": "", "is_dlc": false, "version": "1.0"}]}
+JSON
+head -c 8192 /dev/urandom >"$sdcard/SAVEGAME/DARKOMEN.SAV"
+before_heroic=$(gold "$sdcard/SAVEGAME")
+play 2222 heroic-flatpak-sd-card
+[ "$(gold "$sdcard/SAVEGAME")" = ae08 ] ||
+    fail "the save in the game folder only Heroic's installed.json names was not the one fixed (was $before_heroic)"
+[ "$(gold "$linked")" = e110 ] || fail "the linked games folder's save was changed"
+
+# Only a Lutris game file names the last one: a game folder on a disk of its
+# own, run from there.
+lutris_game="$work/mnt/games/Dark Omen"
+mkdir -p "$lutris_game/SAVEGAME" "$home/.config/lutris/games"
+cat >"$home/.config/lutris/games/warhammer-dark-omen-1700000000.yml" <<YML
+game:
+  exe: $lutris_game/DARKOMEN.EXE
+  prefix: $home/Games/dark-omen
+  working_dir: $lutris_game
+system:
+  env: {}
+wine:
+  version: lutris-GE-Proton8-26-x86_64
+YML
+head -c 8192 /dev/urandom >"$lutris_game/SAVEGAME/DARKOMEN.SAV"
+play 3333 lutris-game-file
+[ "$(gold "$lutris_game/SAVEGAME")" = 050d ] ||
+    fail "the save in the game folder only Lutris' game file names was not the one fixed"
+[ "$(gold "$sdcard/SAVEGAME")" = ae08 ] || fail "the Heroic game's save was changed"
+echo "finder under Wine: the dialog opened at the newest save, found through Z: and the launchers' JSON and YAML records, each time"
