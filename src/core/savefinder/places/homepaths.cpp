@@ -1,0 +1,35 @@
+#include "core/savefinder/places/homepaths.h"
+
+#include "core/system/paths.h"
+
+namespace hoardwright::savefinder {
+
+using system::joinLinuxPath;
+
+std::string baseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string parentOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isAbsolute(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
+std::string Home::expand(const std::string& path) const
+{
+    if (path == "~")
+        return home;
+    if (path.rfind("~/", 0) == 0)
+        return joinLinuxPath(home, path.substr(2));
+    return path;
+}
+
+}  // namespace hoardwright::savefinder
