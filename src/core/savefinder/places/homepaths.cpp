@@ -32,4 +32,18 @@ std::string Home::expand(const std::string& path) const
     return path;
 }
 
+std::optional<Home> homeOf(const Environment& env)
+{
+    if (!isAbsolute(env.home))
+        return std::nullopt;
+    Home h;
+    h.home = env.home;
+    while (h.home.size() > 1 && h.home.back() == '/')
+        h.home.pop_back();
+    h.winePrefix = env.winePrefix;
+    h.dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : joinLinuxPath(h.home, ".local/share");
+    h.configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : joinLinuxPath(h.home, ".config");
+    return h;
+}
+
 }  // namespace hoardwright::savefinder

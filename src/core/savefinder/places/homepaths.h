@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/savefinder/places/linuxhome.h"
+
+#include <optional>
 #include <string>
 
 // Paths in the Linux home as its places name them: Linux paths, in both
@@ -19,5 +22,10 @@ struct Home {
 
     std::string expand(const std::string& path) const;
 };
+
+// The home as the environment gives it, without a "/" at its end, and the
+// XDG folders where they are set to absolute paths, else their defaults.
+// Nothing when the home is not an absolute path.
+std::optional<Home> homeOf(const Environment& env);
 
 }  // namespace hoardwright::savefinder

@@ -2,6 +2,7 @@
 
 #include "core/system/paths.h"
 
+#include "core/savefinder/places/homepaths.h"
 #include "core/savefinder/places/placeshapes.h"
 #include "core/savefinder/places/userdirs.h"
 
@@ -14,17 +15,6 @@ namespace {
 
 using system::joinLinuxPath;
 
-bool isAbsolute(const std::string& path)
-{
-    return !path.empty() && path.front() == '/';
-}
-
-std::string baseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Levels of the player's folders looked into for a game folder.
 constexpr int kUserFolderLevels = 3;
 
@@ -32,14 +22,13 @@ constexpr int kUserFolderLevels = 3;
 
 std::vector<SourceEntry> homeShapeSources(const Environment& env)
 {
-    if (!isAbsolute(env.home))
+    const std::optional<Home> h = homeOf(env);
+    if (!h)
         return {};
-    std::string home = env.home;
-    while (home.size() > 1 && home.back() == '/')
-        home.pop_back();
-    const std::string dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : joinLinuxPath(home, ".local/share");
-    const std::string configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : joinLinuxPath(home, ".config");
-    const std::string winePrefix = env.winePrefix;
+    const std::string home = h->home;
+    const std::string dataHome = h->dataHome;
+    const std::string configHome = h->configHome;
+    const std::string winePrefix = h->winePrefix;
     return {{"shapes", [=](Discovery& d) {
                  Lister& lister = d.lister();
                  const auto realHome = lister.resolve(home);

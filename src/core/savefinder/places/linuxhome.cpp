@@ -21,15 +21,10 @@ using system::joinLinuxPath;
 
 std::vector<SourceEntry> linuxSources(const Environment& env)
 {
-    if (!isAbsolute(env.home))
+    const std::optional<Home> found = homeOf(env);
+    if (!found)
         return {};
-    Home h;
-    h.home = env.home;
-    while (h.home.size() > 1 && h.home.back() == '/')
-        h.home.pop_back();
-    h.winePrefix = env.winePrefix;
-    h.dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : joinLinuxPath(h.home, ".local/share");
-    h.configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : joinLinuxPath(h.home, ".config");
+    const Home& h = *found;
     const std::string& home = h.home;
     std::vector<SourceEntry> sources;
 
