@@ -1,7 +1,7 @@
 #include "core/savefinder/engine/walk.h"
 
-#include "core/savefinder/labels.h"
 #include "core/savefinder/saverule.h"
+#include "core/system/utf8.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,7 +44,7 @@ void walkFolder(Lister& lister, const Options& options, const Scheduler::Task& t
     }
     // A folder the dialogs cannot name (its path is not UTF-8) is no save
     // folder: opening it would land somewhere else.
-    if (out.newest && !isUtf8(task.folder))
+    if (out.newest && !system::isUtf8(task.folder))
         out.newest.reset();
 }
 
