@@ -15,6 +15,10 @@ namespace hoardwright::savefinder {
 // it up, before a place that merely holds it.
 enum Rank { wine, steam, lutris, heroic, bottles, winetricks, playOnLinux, crossOver, unpacked };
 
+// The root and the kernel's folders (/proc, /sys, /dev), never searched as
+// a place on Linux, nor through Z:.
+bool linuxOffLimits(std::string_view folder);
+
 // The real sub-folders of a folder, by name (a link is not one).
 std::vector<std::string> childFolders(Lister& lister, const std::string& dir);
 
