@@ -64,8 +64,8 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
              for (const std::string& dir :
                   {joinLinuxPath(h.configHome, "lutris/games"), joinLinuxPath(h.dataHome, "lutris/games"),
                    joinLinuxPath(flatpak, "config/lutris/games"), joinLinuxPath(flatpak, "data/lutris/games")}) {
-                 // A game file is a few kilobytes; a large one, or more
-                 // of them than any player has, costs a parse each.
+                 // A game file is a few kilobytes: a larger one is not
+                 // read, nor more of them than kRecordFolderBytes in all.
                  readRecordFolder(d, dir, ".yml", kLutrisGameFileBytes, [h](Discovery& d, std::string_view file) {
                      addRecords(d, h, parseRecords(d, file, lutrisGameFile), "Lutris", lutris);
                  });

@@ -78,7 +78,7 @@ private:
 // The folder that holds a program a record names, with any quotes around
 // it taken off ("\"/g/Dark Omen/DARKOMEN.EXE\"" gives "/g/Dark Omen"); the
 // program itself may be on either system's paths. Empty when it names no
-// folder.
+// folder, or a whole disk ("/", "C:\").
 std::string programFolder(std::string_view program);
 
 // A path with quotes and spaces around it and separators after it taken off.

@@ -13,7 +13,8 @@ namespace hoardwright::savefinder {
 
 // The library folders listed in Steam's steamapps/libraryfolders.vdf: each
 // "path" value, or in the older layout each numbered value. Read without
-// recursion, each token a node of the budget, each library one of its places.
+// recursion, each step a node of the budget (a token, a brace, a comment
+// or one blank character), each library one of its places.
 std::vector<std::string> steamLibraryPaths(std::string_view vdf, RecordBudget& budget);
 
 // Steam's non-Steam game shortcuts (userdata/<user>/config/shortcuts.vdf,
