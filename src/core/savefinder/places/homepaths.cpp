@@ -4,6 +4,7 @@
 
 namespace hoardwright::savefinder {
 
+using system::isAbsoluteLinuxPath;
 using system::joinLinuxPath;
 
 std::string baseName(const std::string& path)
@@ -18,11 +19,6 @@ std::string parentOf(const std::string& path)
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool isAbsolute(const std::string& path)
-{
-    return !path.empty() && path.front() == '/';
-}
-
 std::string Home::expand(const std::string& path) const
 {
     if (path == "~")
@@ -34,15 +30,15 @@ std::string Home::expand(const std::string& path) const
 
 std::optional<Home> homeOf(const Environment& env)
 {
-    if (!isAbsolute(env.home))
+    if (!isAbsoluteLinuxPath(env.home))
         return std::nullopt;
     Home h;
     h.home = env.home;
     while (h.home.size() > 1 && h.home.back() == '/')
         h.home.pop_back();
     h.winePrefix = env.winePrefix;
-    h.dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : joinLinuxPath(h.home, ".local/share");
-    h.configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : joinLinuxPath(h.home, ".config");
+    h.dataHome = isAbsoluteLinuxPath(env.xdgDataHome) ? env.xdgDataHome : joinLinuxPath(h.home, ".local/share");
+    h.configHome = isAbsoluteLinuxPath(env.xdgConfigHome) ? env.xdgConfigHome : joinLinuxPath(h.home, ".config");
     return h;
 }
 

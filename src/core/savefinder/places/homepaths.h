@@ -10,8 +10,8 @@
 namespace hoardwright::savefinder {
 
 std::string baseName(const std::string& path);
+// The folder above a path: "/" for one at the root, or a name alone.
 std::string parentOf(const std::string& path);
-bool isAbsolute(const std::string& path);
 
 // Where the sources of one home look.
 struct Home {
@@ -20,6 +20,8 @@ struct Home {
     std::string dataHome;
     std::string configHome;
 
+    // "~" and "~/..." below the home; any other path as it is ("~user"
+    // included).
     std::string expand(const std::string& path) const;
 };
 

@@ -13,6 +13,7 @@ namespace hoardwright::savefinder {
 
 namespace {
 
+using system::isAbsoluteLinuxPath;
 using system::joinLinuxPath;
 
 // Levels of the player's folders looked into for a game folder.
@@ -38,7 +39,7 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
                  // What the launchers' places already take as prefixes keeps
                  // their names.
                  for (const std::string& prefix : {joinLinuxPath(home, ".wine"), winePrefix})
-                     if (isAbsolute(prefix))
+                     if (isAbsoluteLinuxPath(prefix))
                          if (const auto real = lister.resolve(prefix))
                              scan->knownPrefix(*real);
                  for (const std::string& folder :

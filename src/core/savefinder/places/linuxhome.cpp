@@ -17,6 +17,7 @@
 
 namespace hoardwright::savefinder {
 
+using system::isAbsoluteLinuxPath;
 using system::joinLinuxPath;
 
 std::vector<SourceEntry> linuxSources(const Environment& env)
@@ -30,7 +31,7 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
 
     sources.push_back({"wine", [h](Discovery& d) {
                            const auto dotWine = d.lister().resolve(joinLinuxPath(h.home, ".wine"));
-                           if (isAbsolute(h.winePrefix)) {
+                           if (isAbsoluteLinuxPath(h.winePrefix)) {
                                const auto prefix = d.lister().resolve(h.winePrefix);
                                if (prefix)
                                    addPrefix(d, *prefix,
@@ -175,7 +176,7 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                      h.expand(readRecords(d, joinLinuxPath(base, "data.yml"), bottlesCustomPath));
                  // Bottles itself ignores a folder lent through the document
                  // portal, whose calls may stall.
-                 if (isAbsolute(custom)
+                 if (isAbsoluteLinuxPath(custom)
                      && !(custom.rfind("/run/user/", 0) == 0 && custom.find("/doc/") != std::string::npos)) {
                      folder = custom;
                      d.addSource({"bottles " + custom,
@@ -183,8 +184,8 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                  }
                  for (const std::string& bottle :
                       readRecords(d, joinLinuxPath(base, "library.yml"), bottlesLibraryBottles))
-                     addNamedPrefix(d, h, isAbsolute(bottle) ? bottle : joinLinuxPath(folder, bottle), "Bottles",
-                                    bottles);
+                     addNamedPrefix(d, h, isAbsoluteLinuxPath(bottle) ? bottle : joinLinuxPath(folder, bottle),
+                                    "Bottles", bottles);
              }
          }});
     sources.push_back({"wine flatpak", [h](Discovery& d) {

@@ -6,6 +6,7 @@
 
 namespace hoardwright::savefinder {
 
+using system::isAbsoluteLinuxPath;
 using system::joinLinuxPath;
 
 std::vector<std::string> childFolders(Lister& lister, const std::string& dir)
@@ -52,7 +53,7 @@ void addPrefixesIn(Discovery& d, const std::string& dir, const std::string& laun
 void addNamedPrefix(Discovery& d, const Home& h, const std::string& path, const std::string& launcher, int rank)
 {
     const std::string expanded = h.expand(path);
-    if (!isAbsolute(expanded))
+    if (!isAbsoluteLinuxPath(expanded))
         return;
     d.addSource({"prefix " + expanded,
                  [=](Discovery& d) { addPrefix(d, expanded, launcher + " (" + baseName(expanded) + ")", rank); }});
@@ -67,7 +68,7 @@ void addGamesFolder(Discovery& d, const std::string& dir, const std::string& lau
 
 void addGame(Discovery& d, const std::string& dir, const std::string& launcher, int rank)
 {
-    if (!isAbsolute(dir))
+    if (!isAbsoluteLinuxPath(dir))
         return;
     d.addSource({"game " + dir, [=](Discovery& d) {
                      if (const auto folder = d.lister().resolve(dir))

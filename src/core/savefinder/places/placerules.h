@@ -4,11 +4,13 @@
 #include "core/savefinder/places/homepaths.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How the Linux home's launchers' folders become places: a Wine prefix, a
-// folder of prefixes, a folder of games, one game's folder. Compiled for
-// both systems, as the Linux home's places are.
+// folder of prefixes, a folder of games, one game's folder; and the Linux
+// folders that never are one. Compiled for both systems, as the Linux
+// home's places are.
 namespace hoardwright::savefinder {
 
 // Which launcher names a folder that two of them reach: the one that set
