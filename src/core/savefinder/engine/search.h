@@ -168,9 +168,11 @@ public:
 // priority and the dialog never waits for it.
 struct Bounds {
     std::chrono::milliseconds time {60'000};
-    // Entries of the folders walked and of those a source lists itself
-    // (Discovery::spend); a launcher's records are bounded by their own
-    // budget, not counted here.
+    // Entries of the folders walked and of those the shapes' scans list
+    // (Discovery::spend). Not counted here: the folders a launcher's
+    // source lists (a folder of prefixes, Steam's compatdata and userdata,
+    // a folder of record files), and the records, bounded by their own
+    // budget.
     std::size_t entries = 750'000;
     int depth = 7;  // folder levels below a place
 };
