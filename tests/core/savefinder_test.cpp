@@ -12,6 +12,7 @@
 #include "core/savefinder/systemsearch.h"
 #include "core/savefinder/places/winepaths.h"
 #include "core/savefinder/records/steamvdf.h"
+#include "core/system/utf8.h"
 #include "support/finderhome.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using hoardwright::testing::FinderHome;
+using system::isUtf8;
 
 const std::vector<std::string> kPatterns = {"darkomen.*"};
 

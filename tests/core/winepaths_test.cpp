@@ -2,7 +2,9 @@
 // home from WINEHOMEDIR, and both searches' folders in one list. Run by
 // both builds.
 
+#include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/winepaths.h"
+#include "core/savefinder/systemsearch.h"
 
 #include <gtest/gtest.h>
 

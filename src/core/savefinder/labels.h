@@ -10,11 +10,6 @@ namespace hoardwright::savefinder {
 // parts, else the first and the last two ("users/.../Local/Dark Omen").
 std::string shortPath(std::string_view relative, char separator = '/');
 
-// Whether text is well-formed UTF-8 (no overlong form, no surrogate, at
-// most U+10FFFF): both dialogs take paths as UTF-16, and a folder whose
-// name does not convert whole cannot be opened by them.
-bool isUtf8(std::string_view text);
-
 // "Heroic: Dark Omen/SAVEGAME": the launcher, then the folder's short path
 // below the place's base.
 std::string folderLabel(const std::string& launcher, const std::string& base, const std::string& folder,

@@ -6,6 +6,36 @@
 
 namespace hoardwright::savefinder {
 
+std::vector<SaveFolder> withLinuxFolders(std::vector<SaveFolder> windows, const std::vector<SaveFolder>& linuxFolders,
+                                         std::size_t most)
+{
+    std::vector<SaveFolder> all = std::move(windows);
+    for (const SaveFolder& f : linuxFolders) {
+        std::string folder = zDrivePath(f.folder);
+        if (!folder.empty())
+            all.push_back({std::move(folder), f.label, f.newest});
+    }
+    // Stable: on a tie the Windows search's folder comes first.
+    std::stable_sort(all.begin(), all.end(),
+                     [](const SaveFolder& a, const SaveFolder& b) { return a.newest > b.newest; });
+    std::vector<SaveFolder> out;
+    std::vector<std::string> seen;
+    for (SaveFolder& f : all) {
+        if (out.size() == most)
+            break;
+        // Exactly: through Z:, two names that differ in case may be two
+        // Linux folders.
+        std::string key = f.folder;
+        while (key.size() > 3 && key.back() == '\\')
+            key.pop_back();
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            continue;
+        seen.push_back(std::move(key));
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
 SystemSearch::SystemSearch(std::unique_ptr<Search> search, std::unique_ptr<Search> linuxThroughWine)
     : search_(std::move(search))
     , linuxThroughWine_(std::move(linuxThroughWine))

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The search for the game's saves on the system the program runs on, as
 // both faces start it: each system's half (systemsearch_linux.cpp,
@@ -36,6 +37,12 @@ private:
     std::unique_ptr<Search> search_;
     std::unique_ptr<Search> linuxThroughWine_;
 };
+
+// The save folders of both searches as the dialog takes them: the Linux
+// ones named through Z:, newest first, each folder once (the Windows
+// search's name wins), at most `most`.
+std::vector<SaveFolder> withLinuxFolders(std::vector<SaveFolder> windows, const std::vector<SaveFolder>& linuxFolders,
+                                         std::size_t most = kSidebarPlaces);
 
 // This system's search for the game's saves, not yet started, with the
 // save rule's patterns; its environment read now, from the process.

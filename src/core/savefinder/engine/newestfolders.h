@@ -8,9 +8,9 @@
 #include <string>
 #include <tuple>
 
-// The found-folders index: the save folders found, kept in order as they
-// are found, so that a snapshot reads only the newest few however many
-// there are.
+// The found-folders index: the save folders found, kept newest first as
+// they are found, so that a snapshot reads only the newest few however
+// many there are.
 namespace hoardwright::savefinder {
 
 class NewestFolders {

@@ -15,8 +15,9 @@ namespace {
 using State = Search::State;
 
 // The lister as a task sees it: each call that comes back counts as the
-// task's progress, and once the search is stopped no call reaches the
-// caller's lister (a call already under way runs to its end).
+// task's progress, and a call made once the search is stopped does not
+// reach the caller's lister (one that looked at the stop just before it,
+// or is already under way, runs to its end).
 class TaskLister final : public Lister {
 public:
     TaskLister(State& state, State::Worker& me)
@@ -175,7 +176,9 @@ bool step(State& state, State::Worker& me)
         Unlocked open(state.monitor);
         TaskLister lister(state, me);
         try {
-            // No source of the caller's is started once the search is stopped.
+            // No source of the caller's is started once the search is seen
+            // stopped (a stop that comes after this look finds the task's
+            // calls into the lister refused, and its outcome is dropped).
             if (state.stopped) {
             } else if (taken->task.source) {
                 RunningSource discovery(state, lister, out);

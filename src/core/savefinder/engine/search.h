@@ -168,9 +168,11 @@ public:
 // priority and the dialog never waits for it.
 struct Bounds {
     std::chrono::milliseconds time {60'000};
-    // Entries of the folders walked and of those a source lists itself
-    // (Discovery::spend); a launcher's records are bounded by their own
-    // budget, not counted here.
+    // Entries of the folders walked and of those the shapes' scans list
+    // (Discovery::spend). Not counted here: the folders a launcher's
+    // source lists (a folder of prefixes, Steam's compatdata and userdata,
+    // a folder of record files), and the records, bounded by their own
+    // budget.
     std::size_t entries = 750'000;
     int depth = 7;  // folder levels below a place
 };
@@ -222,10 +224,12 @@ inline constexpr std::size_t kSidebarPlaces = 8;
 // a stalled share finishes that call first). So a source, the clock and
 // the lister must own everything they use: captures by value or by
 // shared_ptr, never a reference to the caller's objects. Once stop() (or
-// destruction) has returned, the clock is never asked again and no thread
-// starts another task, source or walk; a task under way gets no answer
-// from the lister from then on, and a call already inside the caller's
-// lister or source runs to its end, its result dropped. A task that throws
+// destruction) has returned, the clock is never asked again. The threads
+// look at the stop before each task and each call into the lister: from
+// then on no task starts and no call reaches the caller's lister, but for
+// one that had looked just before; a call already inside the caller's
+// lister or source runs to its end. What a task brings back after the stop
+// is dropped. A task that throws
 // (bad_alloc included) ends alone: it is counted in Snapshot::failures and
 // the search goes on.
 //

@@ -45,7 +45,8 @@ struct Search::State {
 
     // Held by the search threads, which run at low priority and may be
     // preempted while they hold it: the caller's thread never takes it
-    // (but to start), so a click never waits for a background thread.
+    // (but to start, and in waitUntilFinished, which only tests and
+    // benchmarks call), so a click never waits for a background thread.
     mutable threads::Monitor monitor;
     Scheduler scheduler;
     bool started = false;

@@ -1,7 +1,7 @@
 #include "core/savefinder/engine/walk.h"
 
-#include "core/savefinder/labels.h"
 #include "core/savefinder/saverule.h"
+#include "core/system/utf8.h"
 
 #include <algorithm>
 #include <utility>
@@ -22,8 +22,9 @@ void walkFolder(Lister& lister, const Options& options, const Scheduler::Task& t
         if (e.kind == EntryKind::folder) {
             if (task.depth >= options.bounds.depth)
                 continue;
-            // A prefix inside a game folder is searched as a prefix, never
-            // through its drive_c/windows.
+            // A prefix's drive_c, wherever it lies, is never walked into:
+            // a prefix is searched only where a source makes it a place,
+            // without its drive_c/windows.
             if (squeezed(e.name) == "drivec")
                 continue;
             if (top && std::any_of(place.skipAtTop.begin(), place.skipAtTop.end(), [&](const std::string& s) {
@@ -44,7 +45,7 @@ void walkFolder(Lister& lister, const Options& options, const Scheduler::Task& t
     }
     // A folder the dialogs cannot name (its path is not UTF-8) is no save
     // folder: opening it would land somewhere else.
-    if (out.newest && !isUtf8(task.folder))
+    if (out.newest && !system::isUtf8(task.folder))
         out.newest.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/system/paths.h"
 
+#include "core/savefinder/places/homepaths.h"
 #include "core/savefinder/places/placeshapes.h"
 #include "core/savefinder/places/userdirs.h"
 
@@ -12,18 +13,8 @@ namespace hoardwright::savefinder {
 
 namespace {
 
+using system::isAbsoluteLinuxPath;
 using system::joinLinuxPath;
-
-bool isAbsolute(const std::string& path)
-{
-    return !path.empty() && path.front() == '/';
-}
-
-std::string baseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Levels of the player's folders looked into for a game folder.
 constexpr int kUserFolderLevels = 3;
@@ -32,14 +23,13 @@ constexpr int kUserFolderLevels = 3;
 
 std::vector<SourceEntry> homeShapeSources(const Environment& env)
 {
-    if (!isAbsolute(env.home))
+    const std::optional<Home> h = homeOf(env);
+    if (!h)
         return {};
-    std::string home = env.home;
-    while (home.size() > 1 && home.back() == '/')
-        home.pop_back();
-    const std::string dataHome = isAbsolute(env.xdgDataHome) ? env.xdgDataHome : joinLinuxPath(home, ".local/share");
-    const std::string configHome = isAbsolute(env.xdgConfigHome) ? env.xdgConfigHome : joinLinuxPath(home, ".config");
-    const std::string winePrefix = env.winePrefix;
+    const std::string home = h->home;
+    const std::string dataHome = h->dataHome;
+    const std::string configHome = h->configHome;
+    const std::string winePrefix = h->winePrefix;
     return {{"shapes", [=](Discovery& d) {
                  Lister& lister = d.lister();
                  const auto realHome = lister.resolve(home);
@@ -49,7 +39,7 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
                  // What the launchers' places already take as prefixes keeps
                  // their names.
                  for (const std::string& prefix : {joinLinuxPath(home, ".wine"), winePrefix})
-                     if (isAbsolute(prefix))
+                     if (isAbsoluteLinuxPath(prefix))
                          if (const auto real = lister.resolve(prefix))
                              scan->knownPrefix(*real);
                  for (const std::string& folder :

@@ -33,8 +33,9 @@ std::vector<SourceEntry> linuxSources(const Environment& env);
 // through the Linux lister, not yet started.
 std::unique_ptr<Search> linuxSearch(const Environment& env, Options options);
 
-// Runs a Linux search to its end on search threads and returns what it
-// found, every save folder (tests and benchmarks).
+// Runs a Linux search on search threads until it ends, or for its time
+// bound and 5 s more, and returns what it found by then, every save folder
+// (tests and benchmarks).
 Snapshot findSaveFolders(const Environment& env, Options options);
 
 }  // namespace hoardwright::savefinder

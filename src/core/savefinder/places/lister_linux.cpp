@@ -3,7 +3,7 @@
 #include "core/system/descriptor_linux.h"
 
 #include "core/savefinder/records/settingsfile.h"
-#include "core/savefinder/places/winepaths.h"
+#include "core/savefinder/places/placerules.h"
 
 #include <dirent.h>
 #include <fcntl.h>

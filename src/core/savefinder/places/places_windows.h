@@ -8,8 +8,9 @@
 #include <vector>
 
 // Where DarkOmen is installed on Windows (the lister is lister_windows.h).
-// Only the registry and folder listings are read, nothing written. No
-// windows.h here: both programs' code may include this header.
+// Only the registry, folder listings and Steam's libraryfolders.vdf are
+// read, nothing written. No windows.h here: both programs' code may
+// include this header.
 namespace hoardwright::savefinder {
 
 // What the places are found from: the environment's folders and the fixed

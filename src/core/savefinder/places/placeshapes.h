@@ -26,7 +26,8 @@ bool isGameProgram(const Entry& entry);
 bool isSaveFolderName(const Entry& entry);
 
 // What the scans read is counted in the search's Bounds::entries: a listing
-// its entries and one more, a look at one name one. Their own cap is on the
+// its entries and one more, a look for drive_c one, and the looks for Wine's
+// system.reg and dosdevices beside it one together. Their own cap is on the
 // places they find only: a prefix found by its shape is labelled "Wine (...)"
 // and so shares Wine's kPlacesPerLauncher with the prefixes launchers name
 // (winetricks' among them), which a folder of thousands of prefix-shaped

@@ -1,6 +1,7 @@
 #include "core/savefinder/places/winehome_windows.h"
 
 #include "core/savefinder/places/lister_windows.h"
+#include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/winepaths.h"
 
 #include "core/system/environment_windows.h"

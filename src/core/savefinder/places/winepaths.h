@@ -1,12 +1,8 @@
 #pragma once
 
-#include "core/savefinder/engine/search.h"
-
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The Linux side of a Windows program run under Wine or Proton: Wine maps
 // the Linux root to drive Z:, so the Linux places are searched with Linux
@@ -27,15 +23,5 @@ std::string zDrivePath(std::string_view linuxPath);
 // The other way: "Z:\root\.wine" is "/root/.wine". Nothing for a path on
 // another drive.
 std::optional<std::string> linuxPathFromZ(std::string_view windowsPath);
-
-// The root and the kernel's folders (/proc, /sys, /dev), never searched as
-// a place on Linux, nor through Z:.
-bool linuxOffLimits(std::string_view folder);
-
-// The save folders of both searches as the dialog takes them: the Linux
-// ones named through Z:, newest first, each folder once (the Windows
-// search's name wins), at most `most`.
-std::vector<SaveFolder> withLinuxFolders(std::vector<SaveFolder> windows, const std::vector<SaveFolder>& linuxFolders,
-                                         std::size_t most = kSidebarPlaces);
 
 }  // namespace hoardwright::savefinder

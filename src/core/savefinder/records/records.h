@@ -78,12 +78,13 @@ private:
 // The folder that holds a program a record names, with any quotes around
 // it taken off ("\"/g/Dark Omen/DARKOMEN.EXE\"" gives "/g/Dark Omen"); the
 // program itself may be on either system's paths. Empty when it names no
-// folder.
+// folder, or a whole disk ("/", "C:\").
 std::string programFolder(std::string_view program);
 
-// Steam's non-Steam game shortcuts (userdata/<user>/config/shortcuts.vdf,
-// binary VDF): each shortcut's StartDir as a game folder, its exe as a
-// program. Steam writes the same file on Linux and Windows.
-Records steamShortcuts(std::string_view bytes, RecordBudget& budget);
+// A path with quotes and spaces around it and separators after it taken off.
+std::string_view trimmedPath(std::string_view path);
+
+// "/", "C:" and "C:\": a whole disk is never a game's folder.
+bool isRoot(std::string_view path);
 
 }  // namespace hoardwright::savefinder

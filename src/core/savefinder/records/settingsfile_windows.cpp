@@ -1,5 +1,6 @@
 #include "core/savefinder/records/settingsfile.h"
 
+#include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/winehome_windows.h"
 #include "core/savefinder/places/winepaths.h"
 #include "core/system/handle_windows.h"

@@ -82,4 +82,90 @@ std::vector<std::string> steamLibraryPaths(std::string_view vdf, RecordBudget& b
     return paths;
 }
 
+Records steamShortcuts(std::string_view bytes, RecordBudget& budget)
+{
+    // A binary VDF node is a type byte, a NUL-ended name, then its value:
+    // a nested map (0x00) up to its end byte (0x08), a NUL-ended string
+    // (0x01), or a number of fixed width. Each shortcut is a map two levels
+    // down ("shortcuts" / "0" / ...), its fields strings.
+    enum : unsigned char {
+        map = 0x00,
+        text = 0x01,
+        int32 = 0x02,
+        float32 = 0x03,
+        pointer = 0x04,
+        color = 0x06,
+        uint64 = 0x07,
+        end = 0x08,
+        int64 = 0x0a
+    };
+    Records out;
+    std::size_t at = 0;
+    int depth = 0;
+    std::string startDir, exe;
+    const auto cString = [&](std::string_view& value) {
+        const std::size_t nul = bytes.find('\0', at);
+        if (nul == std::string_view::npos)
+            return false;
+        value = bytes.substr(at, nul - at);
+        at = nul + 1;
+        return true;
+    };
+    const auto flush = [&] {
+        if (const std::string_view dir = trimmedPath(startDir); !dir.empty() && !isRoot(dir))
+            budget.add(out, Record::game, std::string(dir));
+        budget.add(out, Record::program, std::string(trimmedPath(exe)));
+        startDir.clear();
+        exe.clear();
+    };
+    while (at < bytes.size() && budget.visit()) {
+        const auto type = static_cast<unsigned char>(bytes[at++]);
+        if (type == end) {
+            if (depth == 2)
+                flush();
+            if (--depth < 0)
+                break;
+            continue;
+        }
+        std::string_view name;
+        if (!cString(name))
+            break;
+        std::size_t width = 0;
+        switch (type) {
+        case map:
+            if (++depth == 2) {
+                startDir.clear();
+                exe.clear();
+            }
+            continue;
+        case text: {
+            std::string_view value;
+            if (!cString(value))
+                return out;  // cut short: the last shortcut is not whole
+            if (depth == 2 && equalsCaseBlind(name, "StartDir"))
+                startDir = value;
+            else if (depth == 2 && equalsCaseBlind(name, "exe"))
+                exe = value;
+            continue;
+        }
+        case int32:
+        case float32:
+        case pointer:
+        case color:
+            width = 4;
+            break;
+        case uint64:
+        case int64:
+            width = 8;
+            break;
+        default:
+            return out;  // not a shortcuts file as Steam writes it
+        }
+        if (bytes.size() - at < width)
+            break;
+        at += width;
+    }
+    return out;
+}
+
 }  // namespace hoardwright::savefinder

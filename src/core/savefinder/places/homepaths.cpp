@@ -1,0 +1,45 @@
+#include "core/savefinder/places/homepaths.h"
+
+#include "core/system/paths.h"
+
+namespace hoardwright::savefinder {
+
+using system::isAbsoluteLinuxPath;
+using system::joinLinuxPath;
+
+std::string baseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string parentOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Home::expand(const std::string& path) const
+{
+    if (path == "~")
+        return home;
+    if (path.rfind("~/", 0) == 0)
+        return joinLinuxPath(home, path.substr(2));
+    return path;
+}
+
+std::optional<Home> homeOf(const Environment& env)
+{
+    if (!isAbsoluteLinuxPath(env.home))
+        return std::nullopt;
+    Home h;
+    h.home = env.home;
+    while (h.home.size() > 1 && h.home.back() == '/')
+        h.home.pop_back();
+    h.winePrefix = env.winePrefix;
+    h.dataHome = isAbsoluteLinuxPath(env.xdgDataHome) ? env.xdgDataHome : joinLinuxPath(h.home, ".local/share");
+    h.configHome = isAbsoluteLinuxPath(env.xdgConfigHome) ? env.xdgConfigHome : joinLinuxPath(h.home, ".config");
+    return h;
+}
+
+}  // namespace hoardwright::savefinder

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/savefinder/engine/search.h"
+#include "core/savefinder/places/homepaths.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How the Linux home's launchers' folders become places: a Wine prefix, a
+// folder of prefixes, a folder of games, one game's folder; and the Linux
+// folders that never are one. Compiled for both systems, as the Linux
+// home's places are.
+namespace hoardwright::savefinder {
+
+// Which launcher names a folder that two of them reach: the one that set
+// it up, before a place that merely holds it.
+enum Rank { wine, steam, lutris, heroic, bottles, winetricks, playOnLinux, crossOver, unpacked };
+
+// The root and the kernel's folders (/proc, /sys, /dev), never searched as
+// a place on Linux, nor through Z:.
+bool linuxOffLimits(std::string_view folder);
+
+// The real sub-folders of a folder, by name (a link is not one).
+std::vector<std::string> childFolders(Lister& lister, const std::string& dir);
+
+// A Wine prefix: its games and saves lie in the folders at the top of its
+// drive_c (program folders, GOG Games, Games, a game of its own, the
+// users' folders), never in drive_c/windows; dosdevices is not looked at.
+void addPrefix(Discovery& d, const std::string& path, const std::string& launcher, int rank);
+
+// Each sub-folder is a prefix, named after it; with nested, so is each of
+// theirs (Heroic keeps game prefixes inside its default prefix folder).
+void addPrefixesIn(Discovery& d, const std::string& dir, const std::string& launcher, int rank, bool nested);
+
+// A prefix a launcher's settings name: it may be on any disk, so it is a
+// group of its own.
+void addNamedPrefix(Discovery& d, const Home& h, const std::string& path, const std::string& launcher, int rank);
+
+// A folder of games that save beside themselves: each game's folder is
+// named in the labels ("Heroic: Dark Omen/SAVEGAME").
+void addGamesFolder(Discovery& d, const std::string& dir, const std::string& launcher, int rank,
+                    std::vector<std::string> skip = {});
+
+// One game's own folder, wherever the launcher installed it (a group of
+// its own, as it may be on any disk).
+void addGame(Discovery& d, const std::string& dir, const std::string& launcher, int rank);
+
+}  // namespace hoardwright::savefinder
