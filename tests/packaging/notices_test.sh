@@ -135,6 +135,8 @@ windows() {
         member=${member%)}
         case $archive in
         /*) ;;
+        # Others' code cross-built into the build folder (scripts/windows-libs.sh).
+        deps/*/lib/*.a | */deps/*/lib/*.a) ;;
         *) continue ;;  # ours
         esac
         case $(basename "$archive") in
