@@ -90,7 +90,7 @@ public:
 
     bool offLimits(const std::string& folder) const override { return linuxOffLimits(folder); }
 
-    // Only a plain file is ever opened (launcherfiles.h says how).
+    // Only a plain file is ever opened (settingsfile.h says how).
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         return readRecordFile(path, most);

@@ -29,7 +29,7 @@ std::shared_ptr<Lister> zDriveLister(std::shared_ptr<Lister> windows);
 
 // The Linux places' search through Z:, not yet started; nothing when not
 // under Wine. Its save folders are Linux paths: withLinuxFolders
-// (winepaths.h) names them through Z:.
+// (systemsearch.h) names them through Z:.
 std::unique_ptr<Search> wineLinuxSearch(Options options);
 
 }  // namespace hoardwright::savefinder
