@@ -2,27 +2,33 @@
 
 #include <windows.h>
 
-// A file handle, closed when its owner goes (an exception included): the
-// one owner of a raw file handle in the Windows halves of the core.
+// A handle, closed when its owner goes (an exception included): the one
+// owner of a raw file or find handle in the Windows halves of the core.
 namespace hoardwright::system {
 
-class FileHandle {
+template <BOOL(WINAPI* Close)(HANDLE)>
+class OwnedHandle {
 public:
-    explicit FileHandle(HANDLE handle)
+    explicit OwnedHandle(HANDLE handle)
         : handle_(handle)
     {}
-    ~FileHandle()
+    ~OwnedHandle()
     {
         if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
+            Close(handle_);
     }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
     HANDLE get() const { return handle_; }
     explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
 
 private:
     HANDLE handle_;
 };
+
+// What CreateFileW opens.
+using FileHandle = OwnedHandle<CloseHandle>;
+// What FindFirstFileExW opens.
+using FindHandle = OwnedHandle<FindClose>;
 
 }  // namespace hoardwright::system
