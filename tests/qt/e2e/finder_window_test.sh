@@ -30,6 +30,10 @@ touch "$work/set_up"
 # Started elsewhere, so that the dialog's usual folder is not a save folder.
 cd "$work"
 show_program
+# A player reads the window before pressing a button: the search, which
+# starts with the window, has a moment (a loaded machine and a sanitized
+# build once took longer than the click).
+sleep 2
 
 # Choose File: the dialog opens in the newest save's folder with an empty
 # name box; the bare name is resolved there.
