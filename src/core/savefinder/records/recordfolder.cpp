@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -53,7 +54,14 @@ void readRecordFolderTurn(Discovery& d, const std::shared_ptr<RecordFolder>& fol
         if (known && folder->seen.count({facts->volume, facts->index}) != 0)
             continue;
         folder->bytes += facts->size;
-        const auto file = d.lister().readRecord(d.lister().join(folder->dir, name), folder->fileBytes);
+        std::optional<RecordFile> file;
+        try {
+            file = d.lister().readRecord(d.lister().join(folder->dir, name), folder->fileBytes);
+        } catch (...) {
+            // A file that cannot be read (memory that ran out) is lost
+            // alone: the folder's other files are still read.
+            continue;
+        }
         if (!file || !folder->seen.insert({file->volume, file->index}).second)
             continue;
         ++read;
