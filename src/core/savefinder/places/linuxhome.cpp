@@ -161,8 +161,8 @@ std::vector<SourceEntry> linuxSources(const Environment& env)
                  addRecords(d, h,
                             guardedRecord(d,
                                           [&d, &db](RecordBudget& budget) {
-                                              const auto file = d.lister().readRecord(db, kLutrisDatabaseBytes);
-                                              return file ? lutrisGames(file->bytes, budget) : Records();
+                                              auto file = d.lister().readRecord(db, kLutrisDatabaseBytes);
+                                              return file ? lutrisGames(std::move(file->bytes), budget) : Records();
                                           }),
                             "Lutris", lutris);
              }

@@ -4,9 +4,9 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace hoardwright::savefinder {
 
@@ -24,29 +24,20 @@ constexpr int kValueBytes = 64 * 1024;
 // page no smaller than 512.
 constexpr std::uint64_t kSmallestDatabase = 512;
 
-// The whole file as read, which SQLite then reads in memory: read at one
-// moment, so a Lutris writing meanwhile costs at most a torn copy, which
-// SQLite then finds damaged. Empty when it is too small to be a database.
-struct Image {
-    std::unique_ptr<unsigned char[]> bytes;
-    std::size_t size = 0;
-};
-
-Image imageOf(std::string_view file)
+// The file's bytes as SQLite reads them in memory: read at one moment, so
+// a Lutris writing meanwhile costs at most a torn copy, which SQLite then
+// finds damaged. False when it is too small or too large to be one.
+bool asImage(std::string& file)
 {
     if (file.size() < kSmallestDatabase || file.size() > kLutrisDatabaseBytes)
-        return {};
-    Image image;
-    image.bytes = std::make_unique_for_overwrite<unsigned char[]>(file.size());
-    std::memcpy(image.bytes.get(), file.data(), file.size());
-    image.size = file.size();
+        return false;
     // A database once switched to a write-ahead log says so in its header;
     // SQLite would then look for the log, which a copy in memory has not.
     // The copy is read as the file alone, as a reader that finds no log
     // would.
-    if (image.bytes[18] == 2 && image.bytes[19] == 2)
-        image.bytes[18] = image.bytes[19] = 1;
-    return image;
+    if (file[18] == 2 && file[19] == 2)
+        file[18] = file[19] = 1;
+    return true;
 }
 
 // SQLite's memory is capped for the whole program, which uses SQLite only
@@ -64,7 +55,7 @@ void capSqliteHeap()
 
 class Database {
 public:
-    explicit Database(Image& image)
+    explicit Database(std::string& image)
     {
         // A database in memory, which the copy then replaces: SQLite never
         // sees the file's name.
@@ -92,8 +83,9 @@ public:
         // Temporary tables and sorts in memory, under the heap cap: never
         // a file in the temporary folder.
         if (sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK
-            || sqlite3_deserialize(db_, "main", image.bytes.get(), static_cast<sqlite3_int64>(image.size),
-                                   static_cast<sqlite3_int64>(image.size), SQLITE_DESERIALIZE_READONLY)
+            || sqlite3_deserialize(db_, "main", reinterpret_cast<unsigned char*>(image.data()),
+                                   static_cast<sqlite3_int64>(image.size()), static_cast<sqlite3_int64>(image.size()),
+                                   SQLITE_DESERIALIZE_READONLY)
                    != SQLITE_OK)
             close();
     }
@@ -150,14 +142,13 @@ bool gamesIsATable(sqlite3* db)
 
 }  // namespace
 
-Records lutrisGames(std::string_view file, RecordBudget& budget)
+Records lutrisGames(std::string file, RecordBudget& budget)
 {
     Records out;
-    Image image = imageOf(file);
-    if (!image.bytes)
+    if (!asImage(file))
         return out;
     capSqliteHeap();
-    Database db(image);
+    Database db(file);
     if (!db.get())
         return out;
     sqlite3_progress_handler(
@@ -190,8 +181,8 @@ Records lutrisGames(std::string_view file, RecordBudget& budget)
 
 Records lutrisDatabase(const std::string& path, RecordBudget& budget)
 {
-    const auto file = readRecordFile(path, kLutrisDatabaseBytes);
-    return file ? lutrisGames(file->bytes, budget) : Records();
+    auto file = readRecordFile(path, kLutrisDatabaseBytes);
+    return file ? lutrisGames(std::move(file->bytes), budget) : Records();
 }
 
 }  // namespace hoardwright::savefinder
