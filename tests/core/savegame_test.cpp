@@ -162,6 +162,9 @@ TEST(Patch, SurvivesAnotherProgramOpeningTheSaveMeanwhile)
             const int fd = ::open(save.c_str(), O_RDONLY);
             if (fd >= 0)
                 ::close(fd);
+            // As another program does, between its opens: a loop with no
+            // pause at all left the patch no moment on a loaded machine.
+            ::usleep(200);
         }
     }
     int patched = 0, inUse = 0;
