@@ -65,16 +65,21 @@ start_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# openbox on the test's X server, ready when this returns (within 10 s: on
-# a loaded machine it has taken more than 5); wm is its process. The
-# argument, if any, says which screen in a failure.
+# openbox on the test's X server, ready when this returns (within 30 s: on
+# a loaded machine it has taken more than 10); wm is its process. The
+# argument, if any, says which screen in a failure, which shows what
+# openbox printed.
 start_window_manager() {
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm=$!
-    for _ in $(seq 200); do
+    local until=$((${EPOCHREALTIME/./} + 30 * 1000000))
+    while :; do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
+        kill -0 "$wm" 2>/dev/null || break
+        [ "${EPOCHREALTIME/./}" -lt "$until" ] || break
+        sleep 0.1
     done
+    cat "$work/openbox.log" >&2
     fail "the window manager did not start${1:+ at $1}"
 }
 
