@@ -27,6 +27,13 @@ fail() {
     exit 1
 }
 
+# Waits up to 30 s (a loaded machine can take more than 5) for a server to
+# write its first line into the given file.
+wait_for_line() {
+    local until=$((${EPOCHREALTIME/./} + 30 * 1000000))
+    until [ -s "$1" ] || [ "${EPOCHREALTIME/./}" -ge "$until" ]; do sleep 0.05; done
+}
+
 # A private X server with a screen of the given size (1024x768 unless
 # said), the server itself choosing a free display number: sets DISPLAY, and
 # xvfb to the server's process.
@@ -36,7 +43,7 @@ start_x_server() {
     Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     xvfb=$!
     exec 3>&-
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+    wait_for_line "$work/display"
     [ -s "$work/display" ] || fail "Xvfb did not start${1:+ at $1}"
     DISPLAY=":$(head -n 1 "$work/display")"
     export DISPLAY
@@ -59,7 +66,7 @@ start_session_bus() {
     exec 4>"$work/bus"
     dbus-daemon --session --nofork --nopidfile --print-address=4 >"$work/dbus.log" 2>&1 &
     exec 4>&-
-    for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+    wait_for_line "$work/bus"
     [ -s "$work/bus" ] || fail "the session bus did not start"
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
     export DBUS_SESSION_BUS_ADDRESS
