@@ -8,7 +8,6 @@ void begin(State::Worker& worker, SteadyClock::time_point at)
 {
     worker.busySince = at;
     worker.progressAt = at;
-    worker.cpuSeen = worker.cpu.read();
     worker.visitsSeen = worker.visits.load(std::memory_order_relaxed);
 }
 
@@ -45,11 +44,19 @@ bool nothingLeft(State& state, SteadyClock::time_point at)
 {
     if (state.scheduler.hasWork())
         return false;
+    const auto anyWorking = [&] {
+        for (const State::Worker& w : state.workers)
+            if (!w.gone && w.busySince && !stalled(state, w, at))
+                return true;
+        return false;
+    };
+    // A worker seen making progress lately is working still; only when
+    // every busy one looks stalled are they looked at afresh, which reads
+    // their CPU time.
+    if (anyWorking())
+        return false;
     notice(state, at);
-    for (const State::Worker& w : state.workers)
-        if (!w.gone && w.busySince && !stalled(state, w, at))
-            return false;
-    return true;
+    return !anyWorking();
 }
 
 }  // namespace hoardwright::savefinder::stalls

@@ -11,7 +11,10 @@
 // a place or source added, a look at the stop). All under the monitor.
 namespace hoardwright::savefinder::stalls {
 
-// A task begins on this worker: its progress counts from now.
+// A task begins on this worker: its progress counts from now. The thread's
+// CPU time is not read here, once a task (a system call that is not cheap,
+// a hundred thousand tasks a search): the next look compares it with the
+// last look's, which costs a stalled call at most one look's delay.
 void begin(Search::State::Worker& worker, SteadyClock::time_point at);
 // Looks at every busy worker: one that used CPU time or made a call since
 // it was last looked at is making progress at `at`.
@@ -20,7 +23,7 @@ bool stalled(const Search::State& state, const Search::State::Worker& worker, St
 // Worker threads alive and not stalled.
 int active(const Search::State& state, SteadyClock::time_point at);
 // Nothing queued that can run, and no task under way but stalled ones
-// (looked at afresh first).
+// (looked at afresh before saying so).
 bool nothingLeft(Search::State& state, SteadyClock::time_point at);
 
 }  // namespace hoardwright::savefinder::stalls
