@@ -23,18 +23,23 @@ LabelTip::LabelTip(HWND form, HWND label)
     : form_(form)
     , label_(label)
 {
+    update();
+}
+
+bool LabelTip::make()
+{
     tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
-                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form, GWLP_HINSTANCE)), nullptr);
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_, nullptr,
+                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(form_, GWLP_HINSTANCE)), nullptr);
     if (!tip_)
-        return;
+        return false;
     TTTOOLINFOW tool = toolFor(form_, label_);
     tool.uFlags = TTF_SUBCLASS;
     tool.lpszText = const_cast<wchar_t*>(L"");
     SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     // A long path stays on one line, as wide as the screen allows.
     SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
-    update();
+    return true;
 }
 
 LabelTip::~LabelTip()
@@ -45,14 +50,16 @@ LabelTip::~LabelTip()
 
 void LabelTip::update()
 {
-    if (!tip_)
-        return;
     RECT client;
     RECT place;
     GetClientRect(form_, &client);
     GetWindowRect(label_, &place);
     MapWindowPoints(HWND_DESKTOP, form_, reinterpret_cast<POINT*>(&place), 2);
     const bool cutOff = forms::cutOffByRightEdge(formsRect(place), static_cast<int>(client.right));
+    // The tip's window is made the first time the label is cut off, not
+    // with the form: it would cost the window's start-up its making.
+    if (!tip_ && (!cutOff || !make()))
+        return;
     TTTOOLINFOW tool = toolFor(form_, label_);
     tool.rect = place;
     SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));

@@ -25,6 +25,8 @@ public:
     HWND handle() const { return tip_; }
 
 private:
+    bool make();
+
     HWND form_;
     HWND label_;
     HWND tip_ = nullptr;
