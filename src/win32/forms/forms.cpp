@@ -67,19 +67,23 @@ BYTE charsetNamed(const std::wstring& name)
     return name == L"ANSI_CHARSET" ? ANSI_CHARSET : DEFAULT_CHARSET;
 }
 
+// The size a one-line label needs for its text in its font, measured on
+// the given window's screen.
+SIZE labelSize(HWND window, HFONT font, const std::wstring& text, bool literal)
+{
+    RECT needed {0, 0, 0, 0};
+    const WindowDC dc(window);
+    const Selected selected(dc.get(), font);
+    DrawTextW(dc.get(), text.empty() ? L" " : text.c_str(), -1, &needed,
+              DT_CALCRECT | DT_SINGLELINE | DT_LEFT | (literal ? DT_NOPREFIX : 0));
+    return {text.empty() ? 0 : needed.right, needed.bottom};
+}
+
 void sizeLabel(HWND label)
 {
-    const std::wstring text = windowText(label);
-    RECT needed {0, 0, 0, 0};
-    {
-        const WindowDC dc(label);
-        const Selected selected(dc.get(), reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
-        const bool literal = (GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX) != 0;
-        DrawTextW(dc.get(), text.empty() ? L" " : text.c_str(), -1, &needed,
-                  DT_CALCRECT | DT_SINGLELINE | DT_LEFT | (literal ? DT_NOPREFIX : 0));
-    }
-    const int width = text.empty() ? 0 : needed.right;
-    SetWindowPos(label, nullptr, 0, 0, width, needed.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE size = labelSize(label, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)),
+                                windowText(label), (GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX) != 0);
+    SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -161,24 +165,24 @@ TForm::TForm(const wchar_t* layoutName)
     if (!CreateWindowExW(layout_.exStyle | WS_EX_CONTROLPARENT, kFormClass, layout_.caption.c_str(), style,
                          CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, moduleInstance, this))
         throw std::runtime_error("The form's window cannot be made");
-    createControls();
     layOut(static_cast<int>(dpiForWindow(window_)));
 }
 
 TForm::~TForm() = default;
 
-void TForm::createControls()
+HWND TForm::makeControl(const ControlLayout& c, RECT place, HFONT font)
 {
-    for (const ControlLayout& c : layout_.controls) {
-        const HWND control =
-            CreateWindowExW(c.exStyle, c.className.c_str(), c.text.c_str(), c.style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), moduleInstance, nullptr);
-        if (!control)
-            throw std::runtime_error("A control of the form cannot be made");
-        if (TCSpinEdit* field = TCSpinEdit::fromWindow(control))
-            for (const auto& [name, value] : c.properties)
-                field->setProperty(name, value);
-    }
+    const HWND control = CreateWindowExW(c.exStyle, c.className.c_str(), c.text.c_str(),
+                                         c.style | WS_CHILD | WS_VISIBLE, place.left, place.top, place.right,
+                                         place.bottom, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                                         moduleInstance, nullptr);
+    if (!control)
+        throw std::runtime_error("A control of the form cannot be made");
+    if (TCSpinEdit* field = TCSpinEdit::fromWindow(control))
+        for (const auto& [name, value] : c.properties)
+            field->setProperty(name, value);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
 }
 
 HFONT TForm::makeFont(int pixelHeight, const std::wstring& name, BYTE charset)
@@ -224,19 +228,33 @@ void TForm::layOut(int dpi)
     const int measured = textHeight(window_, formFont);
     const auto s = [measured](LONG v) { return scaled(static_cast<int>(v), measured); };
 
+    // The first time, each control is made in its place, in its font and
+    // (a label) at its text's size: moving and sizing it afterwards costs
+    // the window's start-up several trips to the window system a control.
+    const bool first = !made_;
+    made_ = true;
     for (const ControlLayout& c : layout_.controls) {
-        const HWND control = GetDlgItem(window_, c.id);
         HFONT font = formFont;
         if (const auto height = c.property(L"Font.Height"))
             font = makeFont(s(std::stoi(*height)), c.property(L"Font.Name").value_or(layout_.fontName),
                             charsetNamed(c.property(L"Font.Charset").value_or(L"")));
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        int height = s(c.bounds.bottom - c.bounds.top);
+        RECT place {s(c.bounds.left), s(c.bounds.top), s(c.bounds.right - c.bounds.left),
+                    s(c.bounds.bottom - c.bounds.top)};  // left, top, width, height
+        const bool label = lstrcmpiW(c.className.c_str(), L"Static") == 0;
+        if (first && label) {
+            const SIZE size = labelSize(window_, font, c.text, (c.style & SS_NOPREFIX) != 0);
+            place.right = size.cx;
+            place.bottom = size.cy;
+        }
+        const HWND control = first ? makeControl(c, place, font) : GetDlgItem(window_, c.id);
+        if (!first)
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        int height = place.bottom;
         if (const TCSpinEdit* field = TCSpinEdit::fromWindow(control))
             height = std::max(height, field->neededHeight());
-        SetWindowPos(control, nullptr, s(c.bounds.left), s(c.bounds.top), s(c.bounds.right - c.bounds.left), height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        if (isClass(control, L"Static"))
+        if (!first || height != place.bottom)
+            SetWindowPos(control, nullptr, place.left, place.top, place.right, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!first && isClass(control, L"Static"))
             sizeLabel(control);
     }
     const SIZE frame = frameSizeFor({s(layout_.clientSize.cx), s(layout_.clientSize.cy)});

@@ -85,7 +85,7 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    void createControls();
+    HWND makeControl(const ControlLayout& c, RECT place, HFONT font);
     void layOut(int dpi);
     HFONT makeFont(int pixelHeight, const std::wstring& name, BYTE charset);
     SIZE frameSizeFor(SIZE client) const;
@@ -103,6 +103,7 @@ private:
     HWND window_ = nullptr;  // the owned window while it exists
     HWND lastFocus_ = nullptr;
     bool mainForm_ = false;
+    bool made_ = false;  // the controls, by the first layout
     int dpi_ = 96;
 };
 
