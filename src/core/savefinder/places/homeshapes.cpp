@@ -16,9 +16,6 @@ namespace {
 using system::isAbsoluteLinuxPath;
 using system::joinLinuxPath;
 
-// Levels of the player's folders looked into for a game folder.
-constexpr int kUserFolderLevels = 3;
-
 }  // namespace
 
 std::vector<SourceEntry> homeShapeSources(const Environment& env)

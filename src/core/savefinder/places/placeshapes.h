@@ -39,6 +39,10 @@ inline constexpr std::size_t kShapePlaces = 64;
 inline constexpr int kShapePrefixRank = 20;
 inline constexpr int kUserFolderRank = 21;
 
+// Levels of the player's own folders (Desktop, Downloads, Documents and
+// the like) looked into for a game folder, on both systems.
+inline constexpr int kUserFolderLevels = 3;
+
 // Where one scan starts, and how deep it goes.
 struct ShapeRoot {
     std::string folder;  // as named; its real path is taken at the scan

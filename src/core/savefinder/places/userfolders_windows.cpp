@@ -18,9 +18,6 @@ using system::utf8;
 
 namespace {
 
-// Levels of the player's folders looked into for a game folder.
-constexpr int kUserFolderLevels = 3;
-
 template <class Fn>
 Fn systemFunction(const wchar_t* library, const char* name)
 {
