@@ -61,14 +61,19 @@ for _ in $(seq "$runs"); do
     build-windows-bench/mapwait $settle wine "$base" >>"$work/base"
 done
 
-stats() {  # column file -> "median min max"
-    cut -d' ' -f"$1" "$2" | sort -g | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "%.2f %.2f %.2f", m, v[1], v[NR]}'
+stats() {  # column file [decimals] -> "median min max"
+    cut -d' ' -f"$1" "$2" | sort -g | awk -v d="${3:-2}" '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "%.*f %.*f %.*f", d, m, d, v[1], d, v[NR]}'
 }
 read -r am amin amax <<<"$(stats 1 "$work/app")"
 read -r bm bmin bmax <<<"$(stats 1 "$work/base")"
+# Each run's ratio to the bare window's run beside it: the machine's load
+# moves both alike, and their median moves less than the ratio of medians.
+paste -d' ' <(cut -d' ' -f1 "$work/app") <(cut -d' ' -f1 "$work/base") | awk '{print $1 / $2}' >"$work/pairs"
+read -r pm pmin pmax <<<"$(stats 1 "$work/pairs" 3)"
 echo "Start-up under $(wine --version), $runs runs each, alternating (median [min-max]):"
 printf '  exec to window mapped   hoardwright.exe %7.2f ms [%s-%s]   bare window %7.2f ms [%s-%s]   ratio %.3f\n' \
     "$am" "$amin" "$amax" "$bm" "$bmin" "$bmax" "$(echo "$am / $bm" | bc -l)"
+printf '  each run against the bare window beside it: ratio %.3f [%s-%s]\n' "$pm" "$pmin" "$pmax"
 
 size=$(stat -c %s "$shipped")
 printf '  hoardwright.exe (32-bit, as shipped): %d bytes (%.0f KiB; goal at most 1536 KiB)\n' "$size" "$(echo "$size / 1024" | bc -l)"
