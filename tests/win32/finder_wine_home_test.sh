@@ -110,4 +110,26 @@ play 3333 lutris-game-file
 [ "$(gold "$lutris_game/SAVEGAME")" = 050d ] ||
     fail "the save in the game folder only Lutris' game file names was not the one fixed"
 [ "$(gold "$sdcard/SAVEGAME")" = ae08 ] || fail "the Heroic game's save was changed"
-echo "finder under Wine: the dialog opened at the newest save, found through Z: and the launchers' JSON and YAML records, each time"
+
+# No launcher names the next two; each is known by what it is. A prefix the
+# player made by hand for the old 32-bit game (WINEARCH=win32
+# WINEPREFIX=~/darkomen32), played last: the next run opens there.
+named="$home/darkomen32"
+mkdir -p "$named/drive_c/GOG Games/Dark Omen/SAVEGAME" "$named/dosdevices"
+touch "$named/system.reg" "$named/user.reg"
+head -c 8192 /dev/urandom >"$named/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV"
+play 5555 named-prefix
+[ "$(gold "$named/drive_c/GOG Games/Dark Omen/SAVEGAME")" = b315 ] ||
+    fail "the save in the prefix the player named was not the one fixed"
+[ "$(gold "$lutris_game/SAVEGAME")" = 050d ] || fail "the Lutris game's save was changed"
+
+# A copy of the game folder unpacked in Downloads and run from there.
+unpacked="$home/Downloads/DarkOmen-GOG/Dark Omen"
+mkdir -p "$unpacked/SAVEGAME"
+head -c 4096 /dev/urandom >"$unpacked/DARKOMEN.EXE"
+head -c 8192 /dev/urandom >"$unpacked/SAVEGAME/DARKOMEN.SAV"
+play 6666 downloads-game-folder
+[ "$(gold "$unpacked/SAVEGAME")" = 0a1a ] ||
+    fail "the save in the game folder in Downloads was not the one fixed"
+[ "$(gold "$named/drive_c/GOG Games/Dark Omen/SAVEGAME")" = b315 ] || fail "the named prefix's save was changed"
+echo "finder under Wine: the dialog opened at the newest save, found through Z:, the launchers' JSON and YAML records and the folders' shapes, each time"
