@@ -3,7 +3,9 @@
 # that holds DarkOmen saves in a Wine prefix and, newer, in a Proton prefix,
 # and uses it as a player would: Choose File, type only the bare name
 # DARKOMEN.SAV and Enter, so the dialog resolves it in the folder it opened
-# in; then Fix, which must change that save and no other.
+# in; then Fix, which must change that save and no other. Then twice more,
+# each time with a newer save where no launcher names it: a prefix the
+# player named, and a game folder unpacked in Downloads.
 # Usage: finder_window_test.sh PROGRAM SHOT_DIR
 set -euo pipefail
 
@@ -29,34 +31,42 @@ touch "$work/set_up"
 
 # Started elsewhere, so that the dialog's usual folder is not a save folder.
 cd "$work"
-show_program
-# A player reads the window before pressing a button: the search, which
-# starts with the window, has a moment (a loaded machine and a sanitized
-# build once took longer than the click).
-sleep 2
 
-# Choose File: the dialog opens in the newest save's folder with an empty
-# name box; the bare name is resolved there.
-click_choose_file
-[ -n "$(wait_window '.')" ] || fail "no dialog appeared"
-sleep 1.5
-shot finder_dialog
-xdotool type --delay 20 "DARKOMEN.SAV"
-xdotool key Return
-sleep 1
-shot finder_chosen
+# One run of the program as a player makes it: Choose File, the bare name,
+# an amount, Fix, Exit. The dialog must have opened in the newest save's
+# folder, the only one whose save changes.
+play() {  # amount shot-prefix
+    show_program
+    # A player reads the window before pressing a button: the search, which
+    # starts with the window, has a moment (a loaded machine and a sanitized
+    # build once took longer than the click).
+    sleep 2
+
+    # Choose File: the dialog opens in the newest save's folder with an
+    # empty name box; the bare name is resolved there.
+    click_choose_file
+    [ -n "$(wait_window '.')" ] || fail "no dialog appeared"
+    sleep 1.5
+    shot "${2}_dialog"
+    xdotool type --delay 20 "DARKOMEN.SAV"
+    xdotool key Return
+    sleep 1
+    shot "${2}_chosen"
+
+    click_gold_field
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    click_fix
+    [ -n "$(wait_window '^Fixed$')" ] || { shot "${2}_no_fixed"; fail "no box titled 'Fixed' appeared"; }
+    sleep 0.5
+    shot "${2}_fixed"
+    xdotool key Return
+    sleep 0.5
+    exit_with_code_0
+}
 
 # 4660 is 0x1234: bytes 34 12.
-click_gold_field
-xdotool key ctrl+a
-xdotool type --delay 20 "4660"
-click_fix
-[ -n "$(wait_window '^Fixed$')" ] || { shot finder_no_fixed; fail "no box titled 'Fixed' appeared"; }
-sleep 0.5
-shot finder_fixed
-xdotool key Return
-sleep 0.5
-
+play 4660 finder
 # The newest save's gold is 4660.
 expect_only_gold "$proton_saves/DARKOMEN.SAV" "$work/proton_before.bin" 3412
 cmp -s "$wine_saves/DARKOMEN.SAV" "$work/wine_before.bin" || fail "the older save in the Wine prefix was changed"
@@ -64,5 +74,29 @@ cmp -s "$wine_saves/DARKOMEN.SAV" "$work/wine_before.bin" || fail "the older sav
 changed=$(find "$HOME/.wine" "$HOME/.local/share/Steam" -newer "$work/set_up" -print)
 [ "$changed" = "$proton_saves/DARKOMEN.SAV" ] || fail "changed beside the save: $changed"
 
-exit_with_code_0
+# No launcher names the next two; each is known by what it is. A prefix the
+# player made by hand for the old 32-bit game (WINEARCH=win32
+# WINEPREFIX=~/darkomen32), its save the newest: the next run opens there.
+named="$HOME/darkomen32/drive_c/GOG Games/Dark Omen/SAVEGAME"
+mkdir -p "$named" "$HOME/darkomen32/dosdevices"
+touch "$HOME/darkomen32/system.reg" "$HOME/darkomen32/user.reg"
+head -c 4096 /dev/urandom >"$named/DARKOMEN.SAV"
+cp -p "$named/DARKOMEN.SAV" "$work/named_before.bin"
+cp -p "$proton_saves/DARKOMEN.SAV" "$work/proton_before.bin"
+# 5555 is 0x15b3.
+play 5555 named_prefix
+expect_only_gold "$named/DARKOMEN.SAV" "$work/named_before.bin" b315
+cmp -s "$proton_saves/DARKOMEN.SAV" "$work/proton_before.bin" || fail "the Proton prefix's save was changed"
+
+# A copy of the game folder unpacked in Downloads and run from there.
+unpacked="$HOME/Downloads/DarkOmen-GOG/Dark Omen"
+mkdir -p "$unpacked/SAVEGAME"
+head -c 4096 /dev/urandom >"$unpacked/DARKOMEN.EXE"
+head -c 4096 /dev/urandom >"$unpacked/SAVEGAME/DARKOMEN.SAV"
+cp -p "$unpacked/SAVEGAME/DARKOMEN.SAV" "$work/unpacked_before.bin"
+cp -p "$named/DARKOMEN.SAV" "$work/named_before.bin"
+# 6666 is 0x1a0a.
+play 6666 downloads_game_folder
+expect_only_gold "$unpacked/SAVEGAME/DARKOMEN.SAV" "$work/unpacked_before.bin" 0a1a
+cmp -s "$named/DARKOMEN.SAV" "$work/named_before.bin" || fail "the named prefix's save was changed"
 echo "1 passed, 0 failed"
