@@ -111,6 +111,41 @@ play 3333 lutris-game-file
     fail "the save in the game folder only Lutris' game file names was not the one fixed"
 [ "$(gold "$sdcard/SAVEGAME")" = ae08 ] || fail "the Heroic game's save was changed"
 
+# Only Lutris' database names the next one: a game folder on a disk of its
+# own, in pga.db's games table as Lutris keeps it.
+lutris_db_game="$work/disk2/Dark Omen"
+mkdir -p "$lutris_db_game/SAVEGAME" "$home/.local/share/lutris"
+python3 - "$home/.local/share/lutris/pga.db" "$lutris_db_game" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE games (id INTEGER PRIMARY KEY, name TEXT, slug TEXT, installer_slug TEXT, "
+           "platform TEXT, runner TEXT, executable TEXT, directory TEXT, updated DATETIME, "
+           "lastplayed INTEGER, installed INTEGER, installed_at INTEGER, configpath TEXT)")
+db.execute("INSERT INTO games (name, slug, platform, runner, executable, directory, lastplayed, installed, "
+           "installed_at, configpath) VALUES ('Warhammer: Dark Omen', 'warhammer-dark-omen', 'Windows', "
+           "'wine', ?, ?, 1700000000, 1, 1700000000, 'warhammer-dark-omen-1700000000')",
+           (sys.argv[2] + "/DARKOMEN.EXE", sys.argv[2]))
+db.commit()
+PY
+head -c 8192 /dev/urandom >"$lutris_db_game/SAVEGAME/DARKOMEN.SAV"
+play 4444 lutris-database
+[ "$(gold "$lutris_db_game/SAVEGAME")" = 5c11 ] ||
+    fail "the save in the game folder only Lutris' pga.db names was not the one fixed"
+[ "$(gold "$lutris_game/SAVEGAME")" = 050d ] || fail "the Lutris game file's save was changed"
+
+# Only Bottles' own settings name the next one: its bottles kept in a
+# folder of the player's choosing (data.yml's custom_bottles_path).
+custom_bottles="$work/ssd/Bottles"
+bottle_saves="$custom_bottles/Omen/drive_c/GOG Games/Dark Omen/SAVEGAME"
+mkdir -p "$bottle_saves" "$custom_bottles/Omen/dosdevices" "$home/.local/share/bottles"
+touch "$custom_bottles/Omen/system.reg" "$custom_bottles/Omen/user.reg"
+printf 'custom_bottles_path: %s\n' "$custom_bottles" >"$home/.local/share/bottles/data.yml"
+head -c 8192 /dev/urandom >"$bottle_saves/DARKOMEN.SAV"
+play 7777 bottles-custom-path
+[ "$(gold "$bottle_saves")" = 611e ] ||
+    fail "the save in the bottle only Bottles' data.yml names was not the one fixed"
+[ "$(gold "$lutris_db_game/SAVEGAME")" = 5c11 ] || fail "the Lutris database game's save was changed"
+
 # No launcher names the next two; each is known by what it is. A prefix the
 # player made by hand for the old 32-bit game (WINEARCH=win32
 # WINEPREFIX=~/darkomen32), played last: the next run opens there.
@@ -121,7 +156,7 @@ head -c 8192 /dev/urandom >"$named/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN
 play 5555 named-prefix
 [ "$(gold "$named/drive_c/GOG Games/Dark Omen/SAVEGAME")" = b315 ] ||
     fail "the save in the prefix the player named was not the one fixed"
-[ "$(gold "$lutris_game/SAVEGAME")" = 050d ] || fail "the Lutris game's save was changed"
+[ "$(gold "$bottle_saves")" = 611e ] || fail "the bottle's save was changed"
 
 # A copy of the game folder unpacked in Downloads and run from there.
 unpacked="$home/Downloads/DarkOmen-GOG/Dark Omen"
@@ -132,4 +167,4 @@ play 6666 downloads-game-folder
 [ "$(gold "$unpacked/SAVEGAME")" = 0a1a ] ||
     fail "the save in the game folder in Downloads was not the one fixed"
 [ "$(gold "$named/drive_c/GOG Games/Dark Omen/SAVEGAME")" = b315 ] || fail "the named prefix's save was changed"
-echo "finder under Wine: the dialog opened at the newest save, found through Z:, the launchers' JSON and YAML records and the folders' shapes, each time"
+echo "finder under Wine: the dialog opened at the newest save, found through Z:, the launchers' JSON, YAML and SQLite records and the folders' shapes, each time"
