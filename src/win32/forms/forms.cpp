@@ -170,7 +170,7 @@ TForm::TForm(const wchar_t* layoutName)
 
 TForm::~TForm() = default;
 
-HWND TForm::makeControl(const ControlLayout& c, RECT place, HFONT font)
+HWND TForm::makeControl(const ControlLayout& c, RECT place)
 {
     const HWND control = CreateWindowExW(c.exStyle, c.className.c_str(), c.text.c_str(),
                                          c.style | WS_CHILD | WS_VISIBLE, place.left, place.top, place.right,
@@ -181,7 +181,6 @@ HWND TForm::makeControl(const ControlLayout& c, RECT place, HFONT font)
     if (TCSpinEdit* field = TCSpinEdit::fromWindow(control))
         for (const auto& [name, value] : c.properties)
             field->setProperty(name, value);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return control;
 }
 
@@ -246,15 +245,14 @@ void TForm::layOut(int dpi)
             place.right = size.cx;
             place.bottom = size.cy;
         }
-        const HWND control = first ? makeControl(c, place, font) : GetDlgItem(window_, c.id);
-        if (!first)
-            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        const HWND control = first ? makeControl(c, place) : GetDlgItem(window_, c.id);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         int height = place.bottom;
         if (const TCSpinEdit* field = TCSpinEdit::fromWindow(control))
             height = std::max(height, field->neededHeight());
         if (!first || height != place.bottom)
             SetWindowPos(control, nullptr, place.left, place.top, place.right, height, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (!first && isClass(control, L"Static"))
+        if (!first && label)
             sizeLabel(control);
     }
     const SIZE frame = frameSizeFor({s(layout_.clientSize.cx), s(layout_.clientSize.cy)});

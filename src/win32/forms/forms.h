@@ -85,7 +85,7 @@ private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    HWND makeControl(const ControlLayout& c, RECT place, HFONT font);
+    HWND makeControl(const ControlLayout& c, RECT place);
     void layOut(int dpi);
     HFONT makeFont(int pixelHeight, const std::wstring& name, BYTE charset);
     SIZE frameSizeFor(SIZE client) const;

@@ -22,14 +22,15 @@ inline constexpr std::int64_t kSqliteHeapBytes = 32 * 1024 * 1024;
 
 // Each game's folder in Lutris' pga.db (its "directory" column, installed
 // and most recently played first), and its "executable" when that is a
-// path, given the file's bytes, which become SQLite's own (at most kLutrisDatabaseBytes, as the
-// lister read them: a plain file, a link to one counts). SQLite reads a
-// private copy in memory: no lock is taken and no journal, temp or other
-// file opened, so a running Lutris is never disturbed and the search writes
-// nothing. Games are read only from a real table "games", a few hundred
-// rows at most and no value longer than a path. Rows that sit only in a
-// write-ahead log beside the file (pga.db-wal) are not seen. Nothing when
-// it cannot be read as Lutris writes it.
+// path, given the file's bytes, which become SQLite's own (at most
+// kLutrisDatabaseBytes, as the lister read them: a plain file, a link to
+// one counts). SQLite reads that private copy in memory: no lock is taken
+// and no journal, temp or other file opened, so a running Lutris is never
+// disturbed and the search writes nothing. Games are read only from a
+// real table "games", a few hundred rows at most and no value longer than
+// a path. Rows that sit only in a write-ahead log beside the file
+// (pga.db-wal) are not seen. Nothing when it cannot be read as Lutris
+// writes it.
 Records lutrisGames(std::string file, RecordBudget& budget);
 
 // The same, read from the file at path with the system's record-file
