@@ -12,12 +12,19 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLayout>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QSet>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
 
 namespace hoardwright::qt {
 
@@ -98,6 +105,67 @@ void removeSidebarPlaces(QFileDialog& dialog, const QList<QUrl>& added)
     dialog.setSidebarUrls(urls);
 }
 
+// Qt's file list reads folders on a thread of its own, and its dialog, once
+// destroyed, waits for that thread's call to return: a folder on a network
+// mount that never answers (the player looked into it, or into its parent,
+// whose listing looks at it) would hold the window for good. So a dialog is
+// destroyed, as usual, only once every folder it went to has been read;
+// one whose list is still reading after kListSettles is hidden and kept,
+// reachable, until the process ends, and the next run gets a new one.
+class ListWatch {
+public:
+    explicit ListWatch(QFileDialog& dialog)
+        : model_(dialog.findChild<QFileSystemModel*>())
+    {
+        if (!model_)
+            return;
+        entered_ = QObject::connect(&dialog, &QFileDialog::directoryEntered, model_,
+                                    [this](const QString& folder) { reading_.insert(QDir::cleanPath(folder)); });
+        loaded_ = QObject::connect(model_, &QFileSystemModel::directoryLoaded, model_,
+                                   [this](const QString& folder) { reading_.remove(QDir::cleanPath(folder)); });
+    }
+    // A kept dialog's list may finish long after.
+    ~ListWatch()
+    {
+        QObject::disconnect(entered_);
+        QObject::disconnect(loaded_);
+    }
+    ListWatch(const ListWatch&) = delete;
+    ListWatch& operator=(const ListWatch&) = delete;
+
+    void entered(const QString& folder)
+    {
+        if (model_ && !folder.isEmpty())
+            reading_.insert(QDir::cleanPath(folder));
+    }
+
+    // Whether every folder the dialog went to has been read, given up to
+    // kListSettles to finish.
+    bool settled()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!reading_.isEmpty() && waited.elapsed() < kListSettles.count())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        return reading_.isEmpty();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kListSettles {500};
+    QFileSystemModel* model_;
+    QMetaObject::Connection entered_;
+    QMetaObject::Connection loaded_;
+    QSet<QString> reading_;
+};
+
+void keepUntilExit(QFileDialog* dialog)
+{
+    static auto* kept = new std::vector<QFileDialog*>;
+    dialog->hide();
+    dialog->setParent(nullptr);
+    kept->push_back(dialog);
+}
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(QObject* parent)
@@ -174,8 +242,11 @@ void TOpenDialog::setUp(QFileDialog& dialog, const QString& filter)
 
 bool TOpenDialog::Execute(QWidget* owner)
 {
-    QFileDialog dialog(owner);
+    // Destroyed at the end unless its file list is caught in a folder.
+    std::unique_ptr<QFileDialog> owned = std::make_unique<QFileDialog>(owner);
+    QFileDialog& dialog = *owned;
     setUp(dialog, filter_);
+    ListWatch list(dialog);
     // What the form's search had found when it handed it over.
     const QList<SavePlace>& places = savePlaces_;
     // Once a file has been accepted the dialog starts at it; before that,
@@ -203,11 +274,14 @@ bool TOpenDialog::Execute(QWidget* owner)
         }
         dialog.move(placement(screen->geometry(), dialog.size()));
     }
+    list.entered(dialog.directory().absolutePath());
     const int result = dialog.exec();
     removeSidebarPlaces(dialog, addedPlaces);
+    const QStringList chosen = result == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    if (!list.settled())
+        keepUntilExit(owned.release());
     if (result != QDialog::Accepted)
         return false;
-    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return false;
     fileName_ = chosen.first();
