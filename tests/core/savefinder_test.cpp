@@ -347,6 +347,13 @@ const HomeCase kHomes[] = {
       Save(".wine/" + kGog + "/DARKOMEN.SAV", 1)},
      {".wine/drive_c/GOG Games/Dark Omen \xc3\xa9/SAVEGAME = Wine: GOG Games/Dark Omen \xc3\xa9/SAVEGAME",
       ".wine/" + kGog + " = Wine: " + kGogLabel}},
+    // Control characters in a prefix's and a folder's names: the labels
+    // show them escaped, the folder to open is the real one.
+    {"ControlCharactersInNames",
+     {Save("prefixes/dark\tomen/drive_c/GOG Games/Dark\nOmen/SAVEGAME/DARKOMEN.SAV", 2)},
+     {"prefixes/dark\tomen/drive_c/GOG Games/Dark\nOmen/SAVEGAME = Wine (dark\\x09omen): GOG "
+      "Games/Dark\\x0AOmen/SAVEGAME"},
+     "$HOME/prefixes/dark\tomen"},
     // Each library a group of its own, up to the file's cap: the real
     // library is read well within the bound, whatever else the file names.
     {"FortyThousandLibrariesInOneSettingsFile",
@@ -1227,27 +1234,55 @@ TEST(SaveFinderNames, ShortPaths)
 }
 
 // A label is the launcher and the folder below the place's base; a base
-// that is a root ends in its separator, which is not a letter to drop.
+// that is a root ends in its separator, which is not a letter to drop. A
+// label is one line of text whatever the folder's name holds: control
+// characters show as "\x" and their code; every other letter stays.
 TEST(SaveFinderNames, Labels)
 {
     struct Case {
-        const char* launcher;
-        const char* base;
-        const char* folder;
+        const char* name;
+        std::string launcher;
+        std::string base;
+        std::string folder;
         char separator;
-        const char* label;
+        std::string label;
     };
+    const std::string steam = "/home/p/lib/common";
     for (const Case& c : {
-             Case {"Heroic", "/", "/DarkOmen", '/', "Heroic: DarkOmen"},
-             Case {"Heroic", "/", "/DarkOmen/SAVEGAME", '/', "Heroic: DarkOmen/SAVEGAME"},
-             Case {"C:", "C:\\", "C:\\Games\\SAVEGAME", '\\', "C:: Games/SAVEGAME"},
-             Case {"Steam", "/home/p/lib/common", "/home/p/lib/common/Dark Omen/SAVEGAME", '/',
-                   "Steam: Dark Omen/SAVEGAME"},
-             Case {"GOG", "C:\\GOG Games", "C:\\GOG Games\\Dark Omen", '\\', "GOG: Dark Omen"},
-             // The base itself holds the saves: it goes by its own name.
-             Case {"Wine", "/home/p/.wine/drive_c", "/home/p/.wine/drive_c", '/', "Wine: drive_c"},
+             Case {"BelowTheRoot", "Heroic", "/", "/DarkOmen", '/', "Heroic: DarkOmen"},
+             Case {"TwoBelowTheRoot", "Heroic", "/", "/DarkOmen/SAVEGAME", '/', "Heroic: DarkOmen/SAVEGAME"},
+             Case {"BelowADriveRoot", "C:", "C:\\", "C:\\Games\\SAVEGAME", '\\', "C:: Games/SAVEGAME"},
+             Case {"BelowALibrary", "Steam", steam, steam + "/Dark Omen/SAVEGAME", '/', "Steam: Dark Omen/SAVEGAME"},
+             Case {"BelowAWindowsFolder", "GOG", "C:\\GOG Games", "C:\\GOG Games\\Dark Omen", '\\', "GOG: Dark Omen"},
+             Case {"TheBaseItself", "Wine", "/home/p/.wine/drive_c", "/home/p/.wine/drive_c", '/', "Wine: drive_c"},
+             Case {"NewlineInAFoldersName", "Steam", steam, steam + "/Dark\nOmen/SAVEGAME", '/',
+                   "Steam: Dark\\x0AOmen/SAVEGAME"},
+             Case {"TabAndCarriageReturn", "Steam", steam, steam + "/Dark\tOmen\r/SAVEGAME", '/',
+                   "Steam: Dark\\x09Omen\\x0D/SAVEGAME"},
+             Case {"TerminalEscapeSequence", "Steam", steam, steam + "/\x1b[2JDark Omen", '/',
+                   "Steam: \\x1B[2JDark Omen"},
+             Case {"FirstAndLastOfTheLowControls", "Steam", steam,
+                   steam
+                       + "/\x01"
+                         "Dark Omen\x1f",
+                   '/', "Steam: \\x01Dark Omen\\x1F"},
+             Case {"Delete", "Steam", steam, steam + "/Dark Omen\x7f", '/', "Steam: Dark Omen\\x7F"},
+             // U+0085 (next line) and U+009F, the first and last of the
+             // high controls, are two bytes each in UTF-8.
+             Case {"HighControls", "Steam", steam, steam + "/Dark\xc2\x85Omen\xc2\x9f", '/',
+                   "Steam: Dark\\x85Omen\\x9F"},
+             // Letters whose UTF-8 shares bytes with the controls: U+00A0
+             // (after U+009F), U+00C5 (0xC3 0x85), U+2005 (0xE2 0x80 0x85).
+             Case {"LettersNextToTheControls", "Steam", steam, steam + "/Dark\xc2\xa0Omen \xc3\x85 \xe2\x80\x85", '/',
+                   "Steam: Dark\xc2\xa0Omen \xc3\x85 \xe2\x80\x85"},
+             Case {"TruncatedLetterAtTheEnd", "Steam", steam, steam + "/Dark Omen\xc2", '/', "Steam: Dark Omen\xc2"},
+             // The label is shown as it is, so a backslash is no escape.
+             Case {"BackslashInALinuxName", "Steam", steam, steam + "/Dark\\x0AOmen", '/', "Steam: Dark\\x0AOmen"},
+             // A prefix found by its shape is labelled with its folder.
+             Case {"NewlineInTheLauncherPart", "Wine (~/dark\nomen)", steam, steam + "/Dark Omen", '/',
+                   "Wine (~/dark\\x0Aomen): Dark Omen"},
          }) {
-        EXPECT_EQ(folderLabel(c.launcher, c.base, c.folder, c.separator), c.label) << c.folder;
+        EXPECT_EQ(folderLabel(c.launcher, c.base, c.folder, c.separator), c.label) << c.name;
     }
 }
 

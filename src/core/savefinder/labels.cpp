@@ -36,6 +36,31 @@ std::string shortPath(std::string_view relative, char separator)
     return out;
 }
 
+std::string shownText(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&](unsigned char code) {
+        out += "\\x";
+        out += kHex[code >> 4];
+        out += kHex[code & 0xF];
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            escape(byte);
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80
+                   && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080 to U+009F in UTF-8: 0xC2 and the code itself.
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::string folderLabel(const std::string& launcher, const std::string& base, const std::string& folder, char separator)
 {
     // Below the base; a save folder that is the base itself goes by its
@@ -51,7 +76,7 @@ std::string folderLabel(const std::string& launcher, const std::string& base, co
     } else {
         relative = folder;
     }
-    return launcher + ": " + shortPath(relative, separator);
+    return shownText(launcher + ": " + shortPath(relative, separator));
 }
 
 }  // namespace hoardwright::savefinder
