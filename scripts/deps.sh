@@ -71,10 +71,16 @@ for pkg in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# dpkg without apt (Fedora and Arch package dpkg, with an empty database):
+# nothing can be installed here, and dpkg's word that a package is missing
+# says nothing of the system's own packages. The build goes on, and says
+# what it stops for if something is really missing.
 if ! command -v apt-get >/dev/null; then
-    echo "$0: these packages are missing, and this system has no apt-get to install them:" >&2
+    echo "$0: this system has no apt-get, so Debian's packages cannot be installed here; going on." >&2
+    echo "If the build stops for a missing package, install the equivalents of (Debian's names):" >&2
     echo "  ${missing[*]}" >&2
-    exit 1
+    echo "(docs/building.md names them for Fedora and Arch.)" >&2
+    exit 0
 fi
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
