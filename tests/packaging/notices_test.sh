@@ -7,11 +7,11 @@
 #     link line that are not ours, and the headers of other projects its own
 #     objects were compiled from (header-only libraries), against the
 #     libraries packaging/copyright names;
-#   notices_test.sh windows SOURCE_DIR WORK_DIR NOTICE WINDOWS_DOC
-#     builds the Windows program as scripts/build-windows.sh does, with a
-#     linker map, and compares the runtime parts the map shows linked with
-#     the parts the zip's licence notice names; also the DLLs, the number of
-#     imported functions and the size that docs/windows.md states.
+#   notices_test.sh windows PROGRAM_EXE LINKER_MAP NOTICE WINDOWS_DOC
+#     the Windows program as built (its tree writes the linker map beside
+#     it): the runtime parts the map shows linked against the parts the
+#     zip's licence notice names; also the DLLs, the number of imported
+#     functions and the size that docs/windows.md states.
 set -euo pipefail
 
 failed=0
@@ -106,20 +106,7 @@ linux() {
 }
 
 windows() {
-    local src=$1 work=$2 notice=$3 doc=$4
-    local cxx=i686-w64-mingw32-g++-win32
-    command -v "$cxx" >/dev/null || { echo "SKIP: no $cxx (scripts/deps.sh windows installs it)"; exit 77; }
-    # As scripts/build-windows.sh builds it, with a map; the folder is kept,
-    # so a second run only relinks what changed.
-    local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    if [ ! -f "$work/CMakeCache.txt" ]; then
-        LDFLAGS="-Wl,-Map=$work/hoardwright.map" cmake -S "$src" -B "$work" -G Ninja \
-            -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-i686.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
-            -DBUILD_TESTING=OFF "${launcher[@]}" >/dev/null
-    fi
-    cmake --build "$work" >/dev/null
-    local map=$work/hoardwright.map exe=$work/hoardwright.exe
+    local exe=$1 map=$2 notice=$3 doc=$4
     [ -s "$map" ] || { fail "no linker map at $map"; exit 1; }
 
     # Every archive member and object the linker took, by where it came from.

@@ -1,3 +1,4 @@
+#include "core/savefinder/searchchild_windows.h"
 #include "core/system/exitprocess.h"
 #include "win32/Unit1.h"
 #include "win32/forms/application.h"
@@ -9,9 +10,13 @@
 using hoardwright::win32::Application;
 using hoardwright::win32::Form1;
 
-// The entry point ignores its arguments: the program takes no command line.
+// The player's program takes no command line. The one argument it knows is
+// the save search's own: under Wine the search lists folders in processes
+// of the program's own, started with it (lister_child_windows.h).
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+    if (const auto served = hoardwright::savefinder::serveIfChild(GetCommandLineW()))
+        hoardwright::system::exitProcess(*served);
     {
         hoardwright::win32::TApplication application(instance);
         Application = &application;

@@ -35,7 +35,7 @@ for _ in $(seq 100); do grep -q " $HOME/nas fuse" /proc/mounts && break; sleep 0
 grep -q " $HOME/nas fuse" /proc/mounts || { echo "SKIP: the FUSE mirror could not be mounted"; exit 77; }
 # Unmounted before the scratch folder goes: the calls caught in it end then.
 unmount() { fusermount3 -u -z "$HOME/nas" 2>/dev/null || umount -l "$HOME/nas" 2>/dev/null || true; }
-trap 'unmount; kill "$slowfs_pid" 2>/dev/null || true; cleanup' EXIT
+trap 'unmount; kill -KILL "$slowfs_pid" 2>/dev/null || true; cleanup' EXIT
 
 cd "$work"
 # LeakSanitizer's check at exit stops every thread, and one is caught in the

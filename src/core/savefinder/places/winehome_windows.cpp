@@ -1,5 +1,6 @@
 #include "core/savefinder/places/winehome_windows.h"
 
+#include "core/savefinder/places/lister_child_windows.h"
 #include "core/savefinder/places/lister_windows.h"
 #include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/winepaths.h"
@@ -118,7 +119,9 @@ std::unique_ptr<Search> wineLinuxSearch(Options options)
     const auto env = wineLinuxEnvironment();
     if (!env)
         return nullptr;
-    return std::make_unique<Search>(zDriveLister(windowsLister()), linuxSources(*env), std::move(options));
+    // In children: under Wine, a listing in the program's own process could
+    // hold the window (lister_child_windows.h).
+    return std::make_unique<Search>(childLister(ChildListing::zDrive), linuxSources(*env), std::move(options));
 }
 
 }  // namespace hoardwright::savefinder

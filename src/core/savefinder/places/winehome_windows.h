@@ -27,9 +27,9 @@ std::optional<Environment> wineLinuxEnvironment();
 // Linux; the root and the kernel's folders are off limits as there.
 std::shared_ptr<Lister> zDriveLister(std::shared_ptr<Lister> windows);
 
-// The Linux places' search through Z:, not yet started; nothing when not
-// under Wine. Its save folders are Linux paths: withLinuxFolders
-// (systemsearch.h) names them through Z:.
+// The Linux places' search through Z:, its every listing in a child process
+// (lister_child_windows.h), not yet started; nothing when not under Wine. Its save folders are Linux paths:
+// withLinuxFolders (systemsearch.h) names them through Z:.
 std::unique_ptr<Search> wineLinuxSearch(Options options);
 
 }  // namespace hoardwright::savefinder

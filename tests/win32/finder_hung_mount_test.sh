@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Under Wine, a network mount in the Linux home that never answers (a FUSE
+# mirror whose every call sleeps for ten minutes, tests/support/slowfs.py):
+# Wine lists a folder under one lock of the process and looks at each entry
+# while holding it, so a search that lists the home in the program's own
+# process would hold that lock for good, and with it the Open dialog and the
+# window. As a player would: Choose File two seconds after the window
+# appears opens the dialog within a second, at the save in ~/.wine; the
+# bare name, an amount and Fix write that save; Exit ends the process
+# within five seconds.
+#   finder_hung_mount_test.sh SESSION_DIR HOARDWRIGHT_EXE SHOT_DIR
+# Exits 77 (skipped) where FUSE cannot be used.
+set -euo pipefail
+
+# shellcheck source=../support/e2e.sh
+. "$(dirname "$0")/../support/e2e.sh"
+slowfs="$(cd "$(dirname "$0")/../support" && pwd)/slowfs.py"
+if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then echo "SKIP: /dev/fuse is not usable here"; exit 77; fi
+if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then echo "SKIP: python3-fusepy is not installed"; exit 77; fi
+enter_wine_session "$1" "$2" "$3" 'finder-hung-mount-*.png'
+failure_shot=finder-hung-mount-failure
+
+home="$work/home"
+saves="$home/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME"
+mkdir -p "$saves" "$home/nas" "$work/nas-source/Music" "$home/Documents"
+head -c 8192 /dev/urandom >"$saves/DARKOMEN.SAV"
+touch -d '1 hour ago' "$saves/DARKOMEN.SAV"
+
+/usr/bin/python3 "$slowfs" "$work/nas-source" "$home/nas" 600 >"$work/slowfs.log" 2>&1 &
+slowfs_pid=$!
+for _ in $(seq 100); do grep -q " $home/nas fuse" /proc/mounts && break; sleep 0.05; done
+grep -q " $home/nas fuse" /proc/mounts || { echo "SKIP: the FUSE mirror could not be mounted"; exit 77; }
+# Unmounted and its server ended before the scratch folder goes: a process
+# caught in the mount (a child lister the program gave up on) then ends too.
+unmount() { fusermount3 -u -z "$home/nas" 2>/dev/null || umount -l "$home/nas" 2>/dev/null || true; }
+trap 'unmount; kill -KILL "$slowfs_pid" 2>/dev/null || true; cleanup' EXIT
+
+# shellcheck disable=SC2034  # click_pause: read by click()
+click_pause=0
+show_wine_program 2 env HOME="$home"
+click_choose_file
+start=${EPOCHREALTIME/./}
+dialog=$(wait_window '^Open$' 30)
+took=$(((${EPOCHREALTIME/./} - start) / 1000))
+[ -n "$dialog" ] || fail "Choose File opened no dialog within 30 s"
+echo "the dialog appeared ${took} ms after Choose File"
+[ "$took" -le 1000 ] || fail "the dialog took ${took} ms to appear, over a second"
+sleep 1
+shot finder-hung-mount-dialog
+xdotool type --delay 10 "DARKOMEN.SAV"
+xdotool key Return
+sleep 1
+xdotool key Tab
+sleep 0.2
+xdotool type --delay 30 "4660"
+click_fix
+box=$(wait_window '^(Fixed|Not fixed)$' 15)
+[ -n "$box" ] || fail "no box after Fix"
+[ "$(xdotool getwindowname "$box")" = Fixed ] || { shot finder-hung-mount-box; fail "Fix did not fix"; }
+xdotool key Return
+sleep 0.5
+[ "$(gold_bytes "$saves/DARKOMEN.SAV")" = 3412 ] || fail "the save in ~/.wine was not the one fixed"
+
+click_exit
+start=${EPOCHREALTIME/./}
+until ! kill -0 "$app_pid" 2>/dev/null; do
+    [ $(((${EPOCHREALTIME/./} - start) / 1000)) -lt 5000 ] || fail "the program was still running 5 s after Exit"
+    sleep 0.1
+done
+echo "the program ended $(((${EPOCHREALTIME/./} - start) / 1000)) ms after Exit"
+echo "PASS"
