@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds the source tarball as a distribution's package build would: from
-# the unpacked tarball (no .git), with plain cmake and no preset, so
+# Builds the source tarball once, as a distribution's package build would:
+# from the unpacked tarball (no .git), with plain cmake and no preset, so
 # warnings are warnings and not errors, with the system's build flags
 # (dpkg-buildflags where there is one), libyaml and SQLite as shared
-# libraries, and no network. Then runs the tests a packager can run without
-# a display, a window manager or Wine: the unit and widget tests (widgets
-# offscreen). Then once more with CMake's usual switch for no tests
-# (-DBUILD_TESTING=OFF) and GoogleTest hidden, as on a builder without it.
-# Each staged install holds the program, the licence, README and NEWS, and
-# none of the Debian package's own files.
+# libraries, no network, and CMake's usual switch for no tests
+# (-DBUILD_TESTING=OFF) with GoogleTest hidden, as on a builder without it.
+# The tests themselves are the same sources the run's own tree builds and
+# runs: they are not built a second time here. The staged install holds
+# the program, the licence, README and NEWS, and none of the Debian
+# package's own files.
 # Usage: distro_build_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -37,12 +37,16 @@ if command -v dpkg-buildflags >/dev/null; then
     export CXXFLAGS LDFLAGS
 fi
 cmake -S "$src" -B "$src/obj" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DHOARDWRIGHT_LIBYAML=shared -DHOARDWRIGHT_SQLITE=shared >"$work/configure.log" 2>&1 ||
-    { cat "$work/configure.log" >&2; fail "configuring failed"; }
+    -DHOARDWRIGHT_LIBYAML=shared -DHOARDWRIGHT_SQLITE=shared -DBUILD_TESTING=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure.log" 2>&1 ||
+    { cat "$work/configure.log" >&2; fail "configuring with -DBUILD_TESTING=OFF and GoogleTest hidden failed"; }
+grep -qE '^(GTest_DIR|GTEST_[A-Z_]*|Qt6Test_DIR)[:=]' "$src/obj/CMakeCache.txt" && fail "a build without tests looked for GoogleTest or Qt Test"
 # (The system's own -Werror=format-security is the distribution's choice.)
 grep -qE -- "-Werror( |$)" "$src/obj/build.ninja" && fail "a plain build treats warnings as errors"
 cmake --build "$src/obj" >"$work/build.log" 2>&1 || { tail -60 "$work/build.log" >&2; fail "the build failed"; }
-echo "built; $(grep -c 'warning:' "$work/build.log" || true) compiler warnings"
+echo "built without tests; $(grep -c 'warning:' "$work/build.log" || true) compiler warnings"
+[ -z "$(ctest --test-dir "$src/obj" -N | sed -n 's/^ *Test *#[0-9]*: //p')" ] ||
+    fail "-DBUILD_TESTING=OFF still defines tests"
 
 # libyaml and SQLite as the distribution ships them: shared, as asked.
 for lib in libyaml-0 libsqlite3; do
@@ -64,27 +68,22 @@ check_install() {  # BUILD_DIR STAGE
     for f in LICENSE README.md NEWS.md; do
         cmp -s "$doc/$f" "$src/$f" || fail "the install of $1 has no $f in the doc folder as the source has it"
     done
+    # What the installed README links to is installed beside it.
+    local link
+    while read -r link; do
+        [ -e "$doc/$link" ] || fail "the installed README links to $link, which the install of $1 lacks"
+    done < <(grep -o '](\([^)#:]*\)' "$doc/README.md" | sed 's/^](//' | sort -u)
+    # The manual names no file of the doc folder that only the .deb holds
+    # without saying so.
+    zcat "$2/usr/share/man/man1/hoardwright.1.gz" | grep -o '/usr/share/doc/hoardwright/[A-Za-z.]*' | sort -u |
+        while read -r named; do
+            [ -e "$2$named" ] || zcat "$2/usr/share/man/man1/hoardwright.1.gz" | grep -q "$named in the Debian package" ||
+                fail "the manual names $named, which the install of $1 lacks"
+        done
     # Debian's copyright and changelog are the .deb's alone.
     for f in copyright changelog.gz changelog changelog.Debian.gz; do
         [ ! -e "$doc/$f" ] || fail "the install of $1 holds the Debian package's $f"
     done
 }
 check_install "$src/obj" "$work/stage"
-
-ctest --test-dir "$src/obj" -L 'unit|widget' -LE 'fuzz|package|release|windows' --output-on-failure \
-    -j "$(nproc)" >"$work/ctest.log" 2>&1 || { cat "$work/ctest.log" >&2; fail "the packager's tests failed"; }
-grep -E "tests passed|tests failed" "$work/ctest.log"
-
-# CMake's usual switch for no tests, with GoogleTest hidden: configures,
-# builds and installs, looking for neither GoogleTest nor Qt Test.
-cmake -S "$src" -B "$src/obj-notests" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-    -DHOARDWRIGHT_LIBYAML=shared -DHOARDWRIGHT_SQLITE=shared -DBUILD_TESTING=OFF \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/configure-notests.log" 2>&1 ||
-    { cat "$work/configure-notests.log" >&2; fail "configuring with -DBUILD_TESTING=OFF and GoogleTest hidden failed"; }
-grep -qE '^(GTest_DIR|GTEST_[A-Z_]*|Qt6Test_DIR)[:=]' "$src/obj-notests/CMakeCache.txt" && fail "a build without tests looked for GoogleTest or Qt Test"
-cmake --build "$src/obj-notests" >"$work/build-notests.log" 2>&1 ||
-    { tail -60 "$work/build-notests.log" >&2; fail "the build without tests failed"; }
-[ -z "$(ctest --test-dir "$src/obj-notests" -N | sed -n 's/^ *Test *#[0-9]*: //p')" ] ||
-    fail "-DBUILD_TESTING=OFF still defines tests"
-check_install "$src/obj-notests" "$work/stage-notests"
-echo "built, installed without tests (-DBUILD_TESTING=OFF, GoogleTest hidden)"
+echo "built and installed as a packager builds it (-DBUILD_TESTING=OFF, GoogleTest hidden)"
