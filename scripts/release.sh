@@ -115,10 +115,8 @@ echo "release $version of $(git rev-parse --short HEAD), made in $(($(date +%s) 
 (cd "$dist" && ls -l "$zip" "$deb" "$tarball" SHA256SUMS | awk '{ printf "  %-36s %9d bytes\n", $9, $5 }')
 
 if [ "$checks" = yes ]; then
-    echo "release checks (ctest -L release):"
-    cmake --preset dev >/dev/null
-    cmake --build build
-    ctest --preset dev -L release
+    echo "release checks (scripts/release-checks.sh):"
+    scripts/release-checks.sh
 else
-    echo "release: the release checks were not run (--no-checks); before publishing: ctest --preset dev -L release"
+    echo "release: the release checks were not run (--no-checks); before publishing: scripts/release-checks.sh"
 fi
