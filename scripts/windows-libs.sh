@@ -9,7 +9,8 @@
 # installs PREFIX/lib/libyaml.a and libsqlite3.a, their headers in
 # PREFIX/include (yaml.h) and PREFIX/sqlite3 (sqlite3.h). A
 # PREFIX already built from the same sources, flags and compilers is left
-# as it is.
+# as it is; one this machine built before for another tree is copied from
+# HOARDWRIGHT_LIBS_CACHE (default ~/.cache/hoardwright/windows-libs).
 #
 # The sources are fetched once, with apt-get source and an apt state and
 # sources list of this script's own (the machine's apt set-up is not
@@ -78,6 +79,22 @@ $(dpkg-query -W "gcc-mingw-w64-${arch/_/-}-win32" "g++-mingw-w64-${arch/_/-}-win
 if [ -f "$prefix/lib/libyaml.a" ] && [ -f "$prefix/lib/libsqlite3.a" ] &&
     [ "$(cat "$prefix/built-from" 2>/dev/null)" = "$stamp" ]; then
     exit 0
+fi
+# Built once a machine: a fresh clone or build tree takes the libraries this
+# machine built before from the same stamp, kept under its checksum
+# (HOARDWRIGHT_LIBS_CACHE=none builds them afresh, as a release check may).
+libs_cache=${HOARDWRIGHT_LIBS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/hoardwright/windows-libs}
+kept=
+if [ "$libs_cache" != none ]; then
+    kept=$libs_cache/$arch-$(sha256sum <<<"$stamp" | cut -c1-32)
+    if [ -f "$kept/lib/libyaml.a" ] && [ -f "$kept/lib/libsqlite3.a" ] &&
+        [ "$(cat "$kept/built-from" 2>/dev/null)" = "$stamp" ]; then
+        rm -rf "$prefix"
+        mkdir -p "$prefix"
+        cp -R "$kept/." "$prefix/"
+        echo "windows-libs: libyaml $libyaml_version and SQLite $sqlite_version for $host from $kept"
+        exit 0
+    fi
 fi
 started=$(date +%s)
 
@@ -148,13 +165,22 @@ unpack() {  # dsc folder
 amalgamation=$(dirname "$prefix")/sqlite3-$sqlite_version-amalgamation
 if [ ! -f "$amalgamation/sqlite3.c" ] || [ ! -f "$amalgamation/sqlite3.h" ]; then
     echo "windows-libs: making SQLite's amalgamation from Debian's sqlite3 $sqlite_version"
-    unpack "$cache/sqlite3_$sqlite_version.dsc" "$work/sqlite3"
-    mkdir -p "$work/sqlite3-host"
-    (cd "$work/sqlite3-host" && ../sqlite3/configure --disable-tcl --disable-readline >configure.log 2>&1 &&
-        make sqlite3.c >make.log 2>&1) || fail "making SQLite's amalgamation failed: see $work/sqlite3-host/*.log"
+    # In a folder of its own outside the tree: SQLite's makefile names its
+    # source folder whole, and make cannot take a path with a space (a
+    # clone in "~/My Projects").
+    host_build=$(mktemp -d)
+    unpack "$cache/sqlite3_$sqlite_version.dsc" "$host_build/sqlite3"
+    mkdir -p "$host_build/sqlite3-host"
+    (cd "$host_build/sqlite3-host" && ../sqlite3/configure --disable-tcl --disable-readline >configure.log 2>&1 &&
+        make sqlite3.c >make.log 2>&1) || {
+        cat "$host_build"/sqlite3-host/*.log >&2
+        rm -rf "$host_build"
+        fail "making SQLite's amalgamation failed"
+    }
     rm -rf "$amalgamation.new"
     mkdir -p "$amalgamation.new"
-    cp "$work/sqlite3-host/sqlite3.c" "$work/sqlite3-host/sqlite3.h" "$amalgamation.new/"
+    cp "$host_build/sqlite3-host/sqlite3.c" "$host_build/sqlite3-host/sqlite3.h" "$amalgamation.new/"
+    rm -rf "$host_build"
     rm -rf "$amalgamation"
     mv "$amalgamation.new" "$amalgamation"
 fi
@@ -186,4 +212,9 @@ cp "$work/libyaml/include/yaml.h" "$prefix/include/"
 
 rm -rf "$work"
 echo "$stamp" >"$prefix/built-from"
+if [ -n "$kept" ] && mkdir -p "$(dirname "$kept")" 2>/dev/null; then
+    # Whole or not at all: another build may take it at the same moment.
+    rm -rf "$kept.new.$$"
+    cp -R "$prefix" "$kept.new.$$" && { rm -rf "$kept"; mv "$kept.new.$$" "$kept"; } || rm -rf "$kept.new.$$"
+fi
 echo "windows-libs: libyaml $libyaml_version and SQLite $sqlite_version for $host in $prefix ($(($(date +%s) - started)) s)"

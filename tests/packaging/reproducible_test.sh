@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the release twice from two fresh clones of the committed tree, in
-# folders of different names and depths, one after the other (so at
+# folders of different names and depths (the second's path holds spaces and
+# letters outside ASCII, as "~/My Projects" does), one after the other (so at
 # different times), under different users (when run as root), umasks, time
 # zones and locales, and checks that both give the same SHA256SUMS. When
 # they differ, diffoscope shows where.
@@ -20,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 first=$work/a/hoardwright
-second=$work/second-place/deeper/hw-checkout
+second="$work/second place/Projets été/hw checkout"
 git clone -q --no-local "$source_dir" "$first"
 git clone -q --no-local "$source_dir" "$second"
 
@@ -31,11 +32,11 @@ middle=$(date +%s)
 # The second as another user where we may: a user name and home of its own.
 as_user=()
 if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
-    chown -R nobody: "$work/second-place"
+    chown -R nobody: "$work/second place"
     as_user=(runuser -u nobody --)
 fi
 (cd "$second" && umask 077 &&
-    "${as_user[@]}" env HOME="$work/second-place" TZ=XST-14 LC_ALL=C LANG=de_DE.UTF-8 \
+    "${as_user[@]}" env HOME="$work/second place" TZ=XST-14 LC_ALL=C LANG=de_DE.UTF-8 \
         scripts/release.sh --no-checks >"$work/second.log" 2>&1) ||
     { tail -40 "$work/second.log" >&2; fail "the second release failed"; }
 ended=$(date +%s)
