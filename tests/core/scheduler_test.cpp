@@ -342,6 +342,7 @@ public:
     bool spend(std::size_t n) override
     {
         entries += n;
+        out_->spent += n;
         return !stopping();
     }
 
