@@ -12,8 +12,9 @@
 // name for them: a Wine prefix made by hand under a name of the player's
 // (WINEPREFIX=~/omen32), a game folder unpacked in Downloads. Only the
 // shallow levels of a few folders are looked at, each listing counted
-// against the search's bounds (Discovery::spend), every folder in its turn
-// like the places' folders. Plain C++ over the Lister: both systems build it.
+// against the search's bounds (Discovery::spend) and the scans' own
+// budgets, every folder in its turn like the places' folders. Plain C++
+// over the Lister: both systems build it.
 namespace hoardwright::savefinder {
 
 // A Wine prefix: drive_c (a real folder) beside Wine's system.reg or its
