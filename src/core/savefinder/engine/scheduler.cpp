@@ -138,15 +138,22 @@ std::optional<Scheduler::Taken> Scheduler::take(std::optional<Share> share)
         if (!best)
             continue;
         const Ready next = *best->begin();
-        best->erase(best->begin());
         Group& g = groups_[next.group];
+        // The turn stands at the least charged group waiting, whatever
+        // tier goes first: a group named like the game, taken out of turn,
+        // does not move the others' turn up to its own.
+        std::uint64_t least = next.charged;
+        for (const auto& list : ready_[static_cast<std::size_t>(g.share)])
+            if (!list.empty())
+                least = std::min(least, list.begin()->charged);
+        auto& turn = turn_[static_cast<std::size_t>(g.share)];
+        turn = std::max(turn, least);
+        best->erase(best->begin());
         std::pop_heap(g.queue.begin(), g.queue.end(), TaskAfter {});
         Taken taken {next.group, std::move(g.queue.back())};
         g.queue.pop_back();
         g.busy = true;
         g.readyTier = -1;
-        auto& turn = turn_[static_cast<std::size_t>(g.share)];
-        turn = std::max(turn, g.charged);
         ++inFlight_;
         return taken;
     }

@@ -165,7 +165,7 @@ private:
     // Groups with work and none out, by kind of work and the tier of their
     // next task, the least charged first.
     std::array<std::array<std::set<Ready>, kTiers>, kShares> ready_;
-    // Each kind's turn: the charge of the group it last took.
+    // Each kind's turn: the least charge among its groups waiting, as last taken.
     std::array<std::uint64_t, kShares> turn_ {};
     std::uint64_t readyOrder_ = 0;
     std::size_t inFlight_ = 0;
