@@ -31,9 +31,9 @@ bool isSaveFolderName(const Entry& entry);
 // system.reg and dosdevices beside it one together. It is also counted
 // against budgets of their own, smaller than the places': all the scans
 // together, and each root folder (a root's own folder, and each folder at
-// its top, which is a stall group of its own). A folder past its budget is
-// not listed, so a photo library of a million pictures costs the search
-// only about one listing over kShapeRootEntries.
+// its top, which is a stall group of its own). Nothing is listed past a
+// budget, so a photo library costs the search at most kShapeEntries and
+// the listings under way when it ran out, whatever its size.
 inline constexpr std::size_t kShapeEntries = 200'000;
 inline constexpr std::size_t kShapeRootEntries = 50'000;
 
