@@ -211,13 +211,15 @@ void PrintTo(const BoundCase& c, std::ostream* os)
 }
 
 const BoundCase kBounds[] = {
-    // Downloads three levels deep and wide: more entries than the bound
-    // before the game's folder, the last by name.
+    // Downloads three levels deep and wide: more entries than the bound,
+    // each of its folders read in turn, and the game's folder the last of
+    // its own.
     {"DownloadsWideThreeLevelsDown",
      [](const Home& home) {
          for (int a = 0; a < 50; ++a)
-             home.bulk("Downloads/a" + std::to_string(a), 50, 25);
-         home.build({File("Downloads/zz/z/DarkOmen/DARKOMEN.EXE"), Save("Downloads/zz/z/DarkOmen/darkomen.sav", 5)});
+             home.bulk("Downloads/a" + std::to_string(a), 50, 30);
+         home.build(
+             {File("Downloads/a49/zz/DarkOmen/DARKOMEN.EXE"), Save("Downloads/a49/zz/DarkOmen/darkomen.sav", 5)});
      },
      60'000},
     // Thousands of folders at the home's top, each listed and looked into,

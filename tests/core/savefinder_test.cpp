@@ -295,12 +295,14 @@ const HomeCase kHomes[] = {
       Link(".wine/dosdevices/c:", "../drive_c"),
       // Were these followed, the saves below would be found through them.
       Link(".wine/drive_c/Games/z:", "/"), Link(".wine/drive_c/Games/home", "$HOME"),
-      Link(".wine/drive_c/GOG Games/Elsewhere", "$HOME/outside"), Save("outside/SAVEGAME/DARKOMEN.SAV", 9),
+      // Hidden, as the home's visible folders are looked into for game
+      // folders.
+      Link(".wine/drive_c/GOG Games/Elsewhere", "$HOME/.outside"), Save(".outside/SAVEGAME/DARKOMEN.SAV", 9),
       Link(".wine/drive_c/users/player/Documents", "$HOME/Documents"), Save("Documents/Dark Omen/DARKOMEN.SAV", 8),
-      Link(".local/share/Steam/steamapps/common/Linked Game", "$HOME/outside"),
+      Link(".local/share/Steam/steamapps/common/Linked Game", "$HOME/.outside"),
       Link(".local/share/bottles/bottles/Linked", "$HOME/.wine"),
-      Link(".wine/drive_c/GOG Games/Save link", "$HOME/outside/SAVEGAME/DARKOMEN.SAV"),
-      Link(".wine/drive_c/GOG Games/darkomen.lnk.sav", "$HOME/outside/SAVEGAME/DARKOMEN.SAV")},
+      Link(".wine/drive_c/GOG Games/Save link", "$HOME/.outside/SAVEGAME/DARKOMEN.SAV"),
+      Link(".wine/drive_c/GOG Games/darkomen.lnk.sav", "$HOME/.outside/SAVEGAME/DARKOMEN.SAV")},
      {".wine/" + kGog + " = Wine: " + kGogLabel}},
     {"PrefixInsideAGameFolderIsNotWalkedThrough",
      {Text(".config/heroic/config.json", "{\"defaultInstallPath\": \"$HOME/Games\"}"),
@@ -621,9 +623,9 @@ TEST(SaveFinderStalls, StalledPlacesStallOnlyThemselves)
                                                  + " = Steam (Proton): " + kGogLabel,
                                              ".local/share/bottles/bottles/B/" + kGog + " = Bottles (B): " + kGogLabel,
                                              ".wine/" + kGog + " = Wine: " + kGogLabel}));
-        // One call per library, and the scan of the home's folders for
-        // prefixes, whose one group waits at the first share.
-        EXPECT_EQ(lister->held(), 7);
+        // One call per library, and one per share by the scans of the
+        // home's top folders, each in a group of its own.
+        EXPECT_EQ(lister->held(), 12);
         // Leaving the scope drops the search while six calls are stuck.
     }
     lister->release();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -166,6 +167,101 @@ TEST(Scheduler, PlacesRefused)
         EXPECT_EQ(s.places(), c.accepted);
         EXPECT_EQ(s.refusedPlaces(), c.places.size() - c.accepted);
     }
+}
+
+// A turn is charged by the entries its folder listed: the group that has
+// listed the fewest goes next, a group that starts late starts level with
+// the others, and a group a task makes starts where its maker stands.
+// Each kind of work is taken apart from the other.
+TEST(Scheduler, TurnsChargedByEntriesListed)
+{
+    struct Step {
+        std::string group;  // a place of one folder "/<group>/<n>", added before the draining
+        std::size_t entries;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> places;
+        // Entries each folder taken lists, by folder; 0 when not named.
+        std::map<std::string, std::size_t> listed;
+        // A group made by the first task taken, with its folders.
+        std::vector<std::string> madeByTheFirst;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"a group of large folders waits while one of small ones catches up",
+         {{"big", 0}, {"big", 0}, {"small", 0}, {"small", 0}, {"small", 0}},
+         {{"/big/0", 1000}, {"/small/0", 10}, {"/small/1", 10}, {"/small/2", 10}},
+         {},
+         {"/big/0", "/small/0", "/small/1", "/small/2", "/big/1"}},
+        {"equal listings take turns",
+         {{"a", 0}, {"a", 0}, {"b", 0}, {"b", 0}},
+         {{"/a/0", 5}, {"/b/0", 5}, {"/a/1", 5}, {"/b/1", 5}},
+         {},
+         {"/a/0", "/b/0", "/a/1", "/b/1"}},
+        {"the groups a task makes start where their maker stands",
+         {{"root", 0}, {"walk", 0}, {"walk", 0}, {"walk", 0}},
+         {{"/root/0", 100}, {"/walk/0", 10}, {"/walk/1", 10}, {"/walk/2", 10}},
+         {"/branch/0", "/branch/1"},
+         {"/root/0", "/walk/0", "/walk/1", "/walk/2", "/branch/0", "/branch/1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scheduler s;
+        std::map<std::string, int> count;
+        for (const Step& step : c.places)
+            ASSERT_TRUE(s.addPlace(place("/" + step.group + "/" + std::to_string(count[step.group]++)),
+                                   s.groupFor(step.group)));
+        std::vector<std::string> order;
+        bool first = true;
+        while (auto taken = s.take()) {
+            order.push_back(taken->task.folder);
+            Scheduler::Outcome out;
+            const auto listed = c.listed.find(taken->task.folder);
+            out.entries = listed == c.listed.end() ? 0 : listed->second;
+            if (first)
+                for (const std::string& folder : c.madeByTheFirst)
+                    out.sources.push_back({"branch " + folder, [folder](Discovery& d) {
+                                               d.addPlace(place(folder));
+                                           }});
+            first = false;
+            if (taken->task.source) {
+                // The branch's source stands for its folder.
+                order.pop_back();
+                struct Adds : Discovery {
+                    Scheduler::Outcome* out;
+                    Lister& lister() override { std::abort(); }
+                    void addPlace(Place p) override { out->places.push_back(std::move(p)); }
+                    void addSource(SourceEntry) override {}
+                    bool claim(const std::string&) override { return true; }
+                    bool stopping() const override { return false; }
+                    bool spend(std::size_t) override { return true; }
+                } adds;
+                adds.out = &out;
+                taken->task.source(adds);
+            }
+            s.finish(*taken, out);
+        }
+        EXPECT_EQ(order, c.order);
+    }
+}
+
+TEST(Scheduler, EachKindOfWorkTakenApart)
+{
+    Scheduler s;
+    s.addSource({"scan", [](Discovery&) {}, 0, Share::shapes});
+    s.addPlace(place("/a/1"), s.groupFor("a"));
+    EXPECT_TRUE(s.hasWork(Share::shapes));
+    EXPECT_TRUE(s.hasWork(Share::places));
+    const auto place = s.take(Share::places);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->task.folder, "/a/1");
+    EXPECT_FALSE(s.take(Share::places));
+    EXPECT_FALSE(s.hasWork(Share::places));
+    const auto scan = s.take(Share::shapes);
+    ASSERT_TRUE(scan);
+    EXPECT_TRUE(scan->task.source);
+    EXPECT_FALSE(s.hasWork());
 }
 
 // Tens of thousands of groups (one per library a settings file names):
@@ -342,6 +438,7 @@ public:
     bool spend(std::size_t n) override
     {
         entries += n;
+        out_->spent += n;
         return !stopping();
     }
 

@@ -103,6 +103,7 @@ public:
     bool spend(std::size_t entries) override
     {
         lister_.visited();
+        outcome_.spent += entries;
         return spendEntries(state_, entries);
     }
 
@@ -154,9 +155,9 @@ bool step(State& state, State::Worker& me)
         return false;
     // A thread that came back from a long stall leaves when enough others
     // have taken over.
-    if (stalls::active(state, *at) > state.options.threads)
+    if (stalls::active(state, *at, me.share) > state.wanted(me.share))
         return false;
-    auto taken = state.scheduler.take();
+    auto taken = state.scheduler.take(me.share);
     if (!taken) {
         if (stalls::nothingLeft(state, *at)) {
             // Done, but for stalled calls: their threads carry on with
@@ -245,10 +246,11 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
 
 }  // namespace
 
-void spawn(const std::shared_ptr<State>& state)
+void spawn(const std::shared_ptr<State>& state, Share share)
 {
     state->workers.emplace_back();
     State::Worker* me = &state->workers.back();
+    me->share = share;
     ++state->running;
     bool ok = false;
     try {
@@ -264,8 +266,9 @@ void spawn(const std::shared_ptr<State>& state)
 
 void start(const std::shared_ptr<State>& state)
 {
-    for (int i = 0; i < state->options.threads; ++i)
-        spawn(state);
+    for (const Share share : {Share::places, Share::shapes})
+        for (int i = 0; i < state->wanted(share); ++i)
+            spawn(state, share);
     // Without the supervisor a stalled place keeps its thread; the others
     // still run.
     try {

@@ -12,7 +12,7 @@ namespace hoardwright::savefinder::pool {
 // Starts the workers and the supervisor; called with the lock held.
 void start(const std::shared_ptr<Search::State>& state);
 
-// Starts one more worker; with the lock held.
-void spawn(const std::shared_ptr<Search::State>& state);
+// Starts one more worker for a kind of work; with the lock held.
+void spawn(const std::shared_ptr<Search::State>& state, Share share);
 
 }  // namespace hoardwright::savefinder::pool

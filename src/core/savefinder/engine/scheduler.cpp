@@ -39,12 +39,15 @@ Scheduler::Scheduler(std::function<bool(const std::string&)> offLimits, std::siz
     , placesPerLauncher_(placesPerLauncher)
 {}
 
-std::size_t Scheduler::groupFor(const std::string& name)
+std::size_t Scheduler::groupFor(const std::string& name, Share share)
 {
     const auto [it, added] = groupIndex_.try_emplace(name, groups_.size());
     if (added) {
         try {
-            groups_.push_back({name, {}, false, -1});
+            Group g;
+            g.name = name;
+            g.share = share;
+            groups_.push_back(std::move(g));
         } catch (...) {
             groupIndex_.erase(it);
             throw;
@@ -61,7 +64,16 @@ void Scheduler::makeReady(std::size_t group)
     const int tier = std::clamp(g.queue.front().tier, 0, 2);
     if (g.readyTier != -1 && g.readyTier <= tier)
         return;
-    ready_[static_cast<std::size_t>(tier)].push_back(group);
+    auto& lists = ready_[static_cast<std::size_t>(g.share)];
+    if (g.readyTier != -1) {
+        // Its next task moved it to a lower tier, keeping its charge and
+        // its place in the turn.
+        lists[static_cast<std::size_t>(g.readyTier)].erase({g.charged, g.readySince, group});
+    } else {
+        g.charged = std::max(g.charged, turn_[static_cast<std::size_t>(g.share)]);
+        g.readySince = readyOrder_++;
+    }
+    lists[static_cast<std::size_t>(tier)].insert({g.charged, g.readySince, group});
     g.readyTier = tier;
 }
 
@@ -74,12 +86,16 @@ void Scheduler::push(std::size_t group, Task task)
     makeReady(group);
 }
 
-void Scheduler::addSource(SourceEntry source)
+void Scheduler::addSource(SourceEntry source, std::uint64_t charged)
 {
     Task t;
     t.source = std::move(source.source);
     t.tier = std::clamp(source.tier, 0, 2);
-    push(groupFor(source.group), std::move(t));
+    const std::size_t known = groups_.size();
+    const std::size_t group = groupFor(source.group, source.share);
+    if (groups_.size() > known)
+        groups_[group].charged = charged;
+    push(group, std::move(t));
 }
 
 bool Scheduler::addPlace(Place place, std::size_t group)
@@ -108,41 +124,49 @@ bool Scheduler::addPlace(Place place, std::size_t group)
     return true;
 }
 
-std::optional<Scheduler::Taken> Scheduler::take()
+std::optional<Scheduler::Taken> Scheduler::take(std::optional<Share> share)
 {
-    for (std::size_t tier = 0; tier < ready_.size(); ++tier) {
-        auto& list = ready_[tier];
-        while (!list.empty()) {
-            const std::size_t index = list.front();
-            list.pop_front();
-            Group& g = groups_[index];
-            // An entry left behind when its group moved to a lower tier or
-            // was taken from another list.
-            if (g.readyTier != static_cast<int>(tier) || g.busy || g.queue.empty())
+    for (std::size_t tier = 0; tier < kTiers; ++tier) {
+        std::set<Ready>* best = nullptr;
+        for (std::size_t k = 0; k < kShares; ++k) {
+            if (share && static_cast<std::size_t>(*share) != k)
                 continue;
-            std::pop_heap(g.queue.begin(), g.queue.end(), TaskAfter {});
-            Taken taken {index, std::move(g.queue.back())};
-            g.queue.pop_back();
-            g.busy = true;
-            g.readyTier = -1;
-            ++inFlight_;
-            return taken;
+            auto& list = ready_[k][tier];
+            if (!list.empty() && (!best || *list.begin() < *best->begin()))
+                best = &list;
         }
+        if (!best)
+            continue;
+        const Ready next = *best->begin();
+        Group& g = groups_[next.group];
+        // The turn stands at the least charged group waiting, whatever
+        // tier goes first: a group named like the game, taken out of turn,
+        // does not move the others' turn up to its own.
+        std::uint64_t least = next.charged;
+        for (const auto& list : ready_[static_cast<std::size_t>(g.share)])
+            if (!list.empty())
+                least = std::min(least, list.begin()->charged);
+        auto& turn = turn_[static_cast<std::size_t>(g.share)];
+        turn = std::max(turn, least);
+        best->erase(best->begin());
+        std::pop_heap(g.queue.begin(), g.queue.end(), TaskAfter {});
+        Taken taken {next.group, std::move(g.queue.back())};
+        g.queue.pop_back();
+        g.busy = true;
+        g.readyTier = -1;
+        ++inFlight_;
+        return taken;
     }
     return std::nullopt;
 }
 
-bool Scheduler::hasWork()
+bool Scheduler::hasWork(std::optional<Share> share) const
 {
-    for (std::size_t tier = 0; tier < ready_.size(); ++tier) {
-        auto& list = ready_[tier];
-        while (!list.empty()) {
-            const Group& g = groups_[list.front()];
-            if (g.readyTier == static_cast<int>(tier) && !g.busy && !g.queue.empty())
-                return true;
-            list.pop_front();
-        }
-    }
+    for (std::size_t k = 0; k < kShares; ++k)
+        if (!share || static_cast<std::size_t>(*share) == k)
+            for (const auto& list : ready_[k])
+                if (!list.empty())
+                    return true;
     return false;
 }
 
@@ -165,12 +189,15 @@ void Scheduler::abandon(const Taken& taken)
 
 std::optional<Scheduler::FoundChange> Scheduler::finish(const Taken& taken, Outcome& out)
 {
+    // Charged before it is freed, so that it waits its turn behind the
+    // groups that listed less.
+    groups_[taken.group].charged += 1 + out.entries + out.spent;
     free(taken.group);
     const std::size_t group = taken.group;
     for (Place& place : out.places)
         addPlace(std::move(place), group);
     for (SourceEntry& source : out.sources)
-        addSource(std::move(source));
+        addSource(std::move(source), groups_[group].charged);
     if (!out.listed || taken.task.source)
         return std::nullopt;
     // One folder once, whatever led there; when two places reach it, the

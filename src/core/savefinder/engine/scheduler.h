@@ -45,6 +45,9 @@ public:
     // What one task learned, gathered without the lock.
     struct Outcome {
         std::size_t entries = 0;
+        // Entries a source read and counted itself (Discovery::spend): not
+        // added to the search's count again, only charged to its group.
+        std::size_t spent = 0;
         bool listed = false;
         FolderId id;
         std::vector<Task> children;
@@ -72,17 +75,24 @@ public:
     explicit Scheduler(std::function<bool(const std::string&)> offLimits = {},
                        std::size_t placesPerLauncher = kPlacesPerLauncher);
 
-    // The source in its group, at its tier (SourceEntry::tier).
-    void addSource(SourceEntry source);
+    // The source in its group, at its tier (SourceEntry::tier). A group it
+    // makes starts charged as given: a task's new groups (the branches of
+    // a root) start where the group that made them stands, so that many
+    // small groups of one root do not take every turn from a place.
+    void addSource(SourceEntry source, std::uint64_t charged = 0);
     // The place in the given group; false when refused (off limits, the
     // same place again, or its launcher's share used up).
     bool addPlace(Place place, std::size_t group);
-    std::size_t groupFor(const std::string& name);
+    // The group of that name; made on the threads of `share` when new.
+    std::size_t groupFor(const std::string& name, Share share = Share::places);
 
-    // The next task: groups take turns, and a group whose next folder is
-    // named like the game goes before one whose is not. Its group has no
-    // other task out until finish().
-    std::optional<Taken> take();
+    // The next task, of one kind of work or (none given) of any: a group
+    // whose next folder is named like the game goes before one whose is
+    // not; among the others the group that has listed the fewest entries
+    // goes next, so a place of large folders waits while small ones catch
+    // up (a turn costs at least one, and groups that listed as many take
+    // turns). Its group has no other task out until finish().
+    std::optional<Taken> take(std::optional<Share> share = std::nullopt);
     // The task's group free again, and what it learned merged. The group
     // is freed first, so that an error in the merge cannot hold it.
     std::optional<FoundChange> finish(const Taken& taken, Outcome& outcome);
@@ -92,8 +102,8 @@ public:
     bool claim(const std::string& key) { return claimed_.insert(key).second; }
     const Place& place(std::size_t index) const { return places_[index]; }
 
-    // A task waits in a group that has none out.
-    bool hasWork();
+    // A task waits in a group that has none out (of that kind of work).
+    bool hasWork(std::optional<Share> share = std::nullopt) const;
     std::size_t inFlight() const { return inFlight_; }
     std::size_t groups() const { return groups_.size(); }
     std::size_t places() const { return places_.size(); }
@@ -110,12 +120,28 @@ private:
             return a.order > b.order;
         }
     };
+    // A group waiting its turn: the entries it has listed, then when it
+    // became ready.
+    struct Ready {
+        std::uint64_t charged;
+        std::uint64_t since;
+        std::size_t group;
+        friend auto operator<=>(const Ready&, const Ready&) = default;
+    };
     struct Group {
         std::string name;
+        Share share = Share::places;
         std::vector<Task> queue;  // a heap under TaskAfter
         bool busy = false;
         int readyTier = -1;  // which ready list holds it; -1 none
+        // Entries its tasks listed (and one a task), never less than the
+        // turn of its kind's at the moment it became ready: a group new or
+        // idle for a while starts level with the others, not before all.
+        std::uint64_t charged = 0;
+        std::uint64_t readySince = 0;
     };
+    static constexpr std::size_t kShares = 2;
+    static constexpr std::size_t kTiers = 3;
     // Which place names a folder two places reach: the lower rank, then
     // the nearer base (the more particular place), then a fixed order of
     // bases and paths, so that every search of a home ends alike.
@@ -136,9 +162,12 @@ private:
     std::uint64_t order_ = 0;
     std::vector<Group> groups_;
     std::map<std::string, std::size_t> groupIndex_;
-    // Groups with work and none out, by the tier of their next task, in
-    // turn order; an entry whose group has since moved is skipped.
-    std::array<std::deque<std::size_t>, 3> ready_;
+    // Groups with work and none out, by kind of work and the tier of their
+    // next task, the least charged first.
+    std::array<std::array<std::set<Ready>, kTiers>, kShares> ready_;
+    // Each kind's turn: the least charge among its groups waiting, as last taken.
+    std::array<std::uint64_t, kShares> turn_ {};
+    std::uint64_t readyOrder_ = 0;
     std::size_t inFlight_ = 0;
     // A deque: a thread walks a place by reference while others add places.
     std::deque<Place> places_;

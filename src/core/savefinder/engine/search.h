@@ -128,6 +128,12 @@ class Discovery;
 // launcher (read its settings, list its prefixes) turned into Places.
 using Source = std::function<void(Discovery&)>;
 
+// Which threads a group's work runs on: the places the launchers name, or
+// the looks at the shapes of the player's own folders. Each kind has threads
+// of its own (Options), so that scans stuck on a hung mount in the home
+// never take a thread from the launchers' places, nor these from the scans.
+enum class Share { places, shapes };
+
 // One source to run, and the group it belongs to. A group is the unit of
 // fairness and of stalls: groups take turns, and one group never has more
 // than one call in flight, so a stalled share stalls its own group only.
@@ -141,6 +147,8 @@ struct SourceEntry {
     // folder's shape) takes that folder's tier, so that it shares turns
     // with the walk instead of going before every folder of it.
     int tier = 0;
+    // The threads its group runs on, set by the group's first source.
+    Share share = Share::places;
 };
 
 // What a running Source may do.
@@ -181,13 +189,18 @@ struct Options {
     std::vector<std::string> patterns;  // "darkomen.*", letters of either case
     Bounds bounds;
     std::function<SteadyClock::time_point()> now = [] { return SteadyClock::now(); };
-    // Threads that search at once; more are started only to replace ones
-    // stuck in a call: a task that has made no progress for stalledAfter
-    // (used no CPU time, got back from no call into the search), as one
-    // blocked on a stalled share. A task that keeps working is never
-    // stalled, and the search is not finished while one runs.
+    // Threads that search at once: `threads` for the launchers' places,
+    // `shapeThreads` for the shape scans (Share). More are started only to
+    // replace ones stuck in a call: a task that has made no progress for
+    // stalledAfter (used no CPU time, got back from no call into the
+    // search), as one blocked on a stalled share. A stuck thread no longer
+    // counts among its kind's threads; at most maxStalled are left stuck at
+    // once (each stalled group holds one), past which none is replaced. A
+    // task that keeps working is never stalled, and the search is not
+    // finished while one runs.
     int threads = 3;
-    int maxThreads = 12;
+    int shapeThreads = 2;
+    int maxStalled = 64;
     std::chrono::milliseconds stalledAfter {1500};
     // Lower the search threads' CPU and I/O priority (off in some tests).
     bool background = true;

@@ -31,11 +31,20 @@ bool stalled(const State& state, const State::Worker& w, SteadyClock::time_point
     return w.busySince && at - w.progressAt >= state.options.stalledAfter;
 }
 
-int active(const State& state, SteadyClock::time_point at)
+int active(const State& state, SteadyClock::time_point at, Share share)
 {
     int n = 0;
     for (const State::Worker& w : state.workers)
-        if (!w.gone && !stalled(state, w, at))
+        if (!w.gone && w.share == share && !stalled(state, w, at))
+            ++n;
+    return n;
+}
+
+int stuck(const State& state, SteadyClock::time_point at)
+{
+    int n = 0;
+    for (const State::Worker& w : state.workers)
+        if (!w.gone && stalled(state, w, at))
             ++n;
     return n;
 }

@@ -20,8 +20,10 @@ void begin(Search::State::Worker& worker, SteadyClock::time_point at);
 // it was last looked at is making progress at `at`.
 void notice(Search::State& state, SteadyClock::time_point at);
 bool stalled(const Search::State& state, const Search::State::Worker& worker, SteadyClock::time_point at);
-// Worker threads alive and not stalled.
-int active(const Search::State& state, SteadyClock::time_point at);
+// Worker threads alive and not stalled, of one kind of work.
+int active(const Search::State& state, SteadyClock::time_point at, Share share);
+// Worker threads stuck in a call, of any kind.
+int stuck(const Search::State& state, SteadyClock::time_point at);
 // Nothing queued that can run, and no task under way but stalled ones
 // (looked at afresh before saying so).
 bool nothingLeft(Search::State& state, SteadyClock::time_point at);

@@ -5,6 +5,7 @@
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/engine/threads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -37,6 +38,8 @@ struct Search::State {
         // The worker thread's CPU time, set as the thread starts.
         threads::CpuClock cpu;
         bool gone = false;
+        // The kind of work it takes.
+        Share share = Share::places;
     };
 
     std::shared_ptr<Lister> lister;
@@ -67,6 +70,12 @@ struct Search::State {
     NewestFolders found;
     std::deque<Worker> workers;  // stable addresses
     int running = 0;             // worker threads alive, stuck ones included
+
+    // Worker threads wanted at work for a kind of work (Options).
+    int wanted(Share share) const
+    {
+        return std::max(1, share == Share::shapes ? options.shapeThreads : options.threads);
+    }
     // Looks at the caller's clock under way (see now()).
     std::atomic<int> clockLooks {0};
 

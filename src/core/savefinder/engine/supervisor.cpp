@@ -37,9 +37,16 @@ void supervise(const std::shared_ptr<State>& shared)
             const bool work = state.scheduler.hasWork();
             if (state.finished && !work && state.scheduler.inFlight() == 0)
                 break;
-            if ((work || !state.finished) && stalls::active(state, *at) < state.options.threads
-                && state.running < state.options.maxThreads)
-                pool::spawn(shared);
+            // A stuck thread does not count among its kind's: each kind
+            // gets its threads back at once, however many of the other's
+            // (or its own) are stuck, until maxStalled are.
+            for (const Share share : {Share::places, Share::shapes}) {
+                if (!state.scheduler.hasWork(share) && state.finished)
+                    continue;
+                for (int n = stalls::active(state, *at, share);
+                     n < state.wanted(share) && stalls::stuck(state, *at) < state.options.maxStalled; ++n)
+                    pool::spawn(shared, share);
+            }
         } catch (...) {
             ++state.failures;
         }

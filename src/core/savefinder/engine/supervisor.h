@@ -4,8 +4,9 @@
 
 #include <memory>
 
-// The supervisor: a thread that keeps enough workers, replacing one stuck
-// in a call (a stalled share), up to Options::maxThreads.
+// The supervisor: a thread that keeps enough workers for each kind of work,
+// replacing one stuck in a call (a stalled share) while fewer than
+// Options::maxStalled are stuck.
 namespace hoardwright::savefinder::supervisor {
 
 // Starts it; false when no thread could be had (the workers still run).

@@ -3,6 +3,7 @@
 #include "core/system/paths.h"
 
 #include "core/savefinder/places/homepaths.h"
+#include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/placeshapes.h"
 #include "core/savefinder/places/userdirs.h"
 
@@ -27,7 +28,8 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
     const std::string dataHome = h->dataHome;
     const std::string configHome = h->configHome;
     const std::string winePrefix = h->winePrefix;
-    return {{"shapes", [=](Discovery& d) {
+    return {{"shapes",
+             [=](Discovery& d) {
                  Lister& lister = d.lister();
                  const auto realHome = lister.resolve(home);
                  if (!realHome)
@@ -46,21 +48,36 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
                      if (const auto real = lister.resolve(folder))
                          scan->knownPrefixFolder(*real);
 
-                 d.addSource(ShapeScan::source(scan, {home, "Home", 1, true, false}));
-                 d.addSource(ShapeScan::source(scan, {dataHome, "", 1, true, false}));
-                 d.addSource(ShapeScan::source(scan, {joinLinuxPath(home, "Games"), "Games", 1, true, false}));
+                 for (const std::string_view secret : kSecretHomeFolders)
+                     scan->neverListed(joinLinuxPath(*realHome, secret));
+                 if (const auto realData = lister.resolve(dataHome))
+                     for (const std::string_view secret : kSecretDataFolders)
+                         scan->neverListed(joinLinuxPath(*realData, secret));
+
+                 // The player's folders are roots of their own, looked at
+                 // after the home's top, each with its own caps.
+                 std::vector<ShapeRoot> roots {{joinLinuxPath(home, "Games"), "Games", 1, true, false}};
                  for (const UserFolder& f :
                       parseUserDirs(lister.readSettings(joinLinuxPath(configHome, "user-dirs.dirs")), home)) {
                      if (isGameKeepingFolder(f.key))
-                         d.addSource(
-                             ShapeScan::source(scan, {f.folder, baseName(f.folder), kUserFolderLevels, false, true}));
+                         roots.push_back({f.folder, baseName(f.folder), kUserFolderLevels, false, true});
                      else
-                         d.addSource(ShapeScan::source(scan, {f.folder, baseName(f.folder), 1, true, false}));
+                         roots.push_back({f.folder, baseName(f.folder), 1, true, false});
                  }
                  for (const char* name : {"Desktop", "Downloads", "Documents"})
-                     d.addSource(
-                         ShapeScan::source(scan, {joinLinuxPath(home, name), name, kUserFolderLevels, false, true}));
-             }}};
+                     roots.push_back({joinLinuxPath(home, name), name, kUserFolderLevels, false, true});
+                 // The home's own folders: not those roots again.
+                 ShapeRoot own {home, "Home", 1, true, false, true};
+                 for (const ShapeRoot& r : roots)
+                     if (r.folder.size() > home.size() + 1 && r.folder.compare(0, home.size() + 1, home + "/") == 0
+                         && r.folder.find('/', home.size() + 1) == std::string::npos)
+                         own.skipAtTop.push_back(r.folder.substr(home.size() + 1));
+                 d.addSource(ShapeScan::source(scan, std::move(own)));
+                 d.addSource(ShapeScan::source(scan, {dataHome, "", 1, true, false}));
+                 for (ShapeRoot& r : roots)
+                     d.addSource(ShapeScan::source(scan, std::move(r)));
+             },
+             0, Share::shapes}};
 }
 
 }  // namespace hoardwright::savefinder

@@ -12,12 +12,15 @@
 namespace hoardwright::savefinder {
 
 // One source that reads the player's folders (user-dirs.dirs) and the
-// prefixes the launchers already name, then scans, each in a group of its
-// own: the home's folders, hidden or not, and a look into each of theirs
-// for a prefix; the same in $XDG_DATA_HOME, ~/Games and the player's
-// folders other than these three; the desktop, downloads and documents
+// prefixes the launchers already name, then scans, on the scans' own
+// threads, each folder at a root's top in a group of its own: the home's
+// hidden folders and a look into each of theirs for a prefix, its visible
+// ones (but the player's folders below) three levels down for prefixes and
+// game folders; $XDG_DATA_HOME, ~/Games and the player's folders other than
+// these three as the hidden ones; the desktop, downloads and documents
 // folders (their localized names, and the English ones) three levels down,
-// for prefixes and game folders.
+// for prefixes and game folders. The folders that hold the player's secrets
+// (placerules.h) are never listed.
 std::vector<SourceEntry> homeShapeSources(const Environment& env);
 
 }  // namespace hoardwright::savefinder
