@@ -73,7 +73,11 @@ src=$work/$name
     cmake -S "$src" -B "$src/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
         -DHOARDWRIGHT_REPRODUCIBLE=ON -DHOARDWRIGHT_LIBYAML=static -DHOARDWRIGHT_SQLITE=static >/dev/null
     cmake --build "$src/build"
-    cpack --config "$src/build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null
+    # CPack's archive library reads the staging folder's path in the
+    # locale's encoding: in the C locale a path with a letter outside ASCII
+    # ("~/Projets été") cannot be read. The package's own names are ASCII,
+    # so its bytes do not depend on this.
+    LC_ALL=C.UTF-8 cpack --config "$src/build/CPackConfig.cmake" -G DEB -B "$work/deb" >/dev/null
 )
 cp "$work/deb/$deb" "$dist/$deb"
 
