@@ -12,10 +12,12 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLayout>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QSet>
+#include <QThread>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -110,8 +112,8 @@ void removeSidebarPlaces(QFileDialog& dialog, const QList<QUrl>& added)
 // mount that never answers (the player looked into it, or into its parent,
 // whose listing looks at it) would hold the window for good. So a dialog is
 // destroyed, as usual, only once every folder it went to has been read;
-// one whose list is still reading after kListSettles is hidden and kept,
-// reachable, until the process ends, and the next run gets a new one.
+// one whose list is still reading after kListSettles is hidden and kept
+// until the process ends, and the next run gets a new one.
 class ListWatch {
 public:
     explicit ListWatch(QFileDialog& dialog)
@@ -120,9 +122,11 @@ public:
         if (!model_)
             return;
         entered_ = QObject::connect(&dialog, &QFileDialog::directoryEntered, model_,
-                                    [this](const QString& folder) { reading_.insert(QDir::cleanPath(folder)); });
-        loaded_ = QObject::connect(model_, &QFileSystemModel::directoryLoaded, model_,
-                                   [this](const QString& folder) { reading_.remove(QDir::cleanPath(folder)); });
+                                    [this](const QString& folder) { entered(folder); });
+        loaded_ = QObject::connect(model_, &QFileSystemModel::directoryLoaded, model_, [this](const QString& folder) {
+            reading_.remove(QDir::cleanPath(folder));
+            read_.insert(QDir::cleanPath(folder));
+        });
     }
     // A kept dialog's list may finish long after.
     ~ListWatch()
@@ -133,20 +137,29 @@ public:
     ListWatch(const ListWatch&) = delete;
     ListWatch& operator=(const ListWatch&) = delete;
 
+    // A folder the dialog went to: read once, it is not read again.
     void entered(const QString& folder)
     {
-        if (model_ && !folder.isEmpty())
-            reading_.insert(QDir::cleanPath(folder));
+        const QString clean = QDir::cleanPath(folder);
+        if (model_ && !folder.isEmpty() && !read_.contains(clean))
+            reading_.insert(clean);
     }
 
     // Whether every folder the dialog went to has been read, given up to
-    // kListSettles to finish.
+    // kListSettles to finish. Only the list's own news is taken meanwhile
+    // (what its reader thread posted to it): the player's clicks and keys
+    // wait in their queue, in their order, for the window.
     bool settled()
     {
         QElapsedTimer waited;
         waited.start();
-        while (!reading_.isEmpty() && waited.elapsed() < kListSettles.count())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        for (;;) {
+            if (model_)
+                QCoreApplication::sendPostedEvents(model_, QEvent::MetaCall);
+            if (reading_.isEmpty() || waited.elapsed() >= kListSettles.count())
+                break;
+            QThread::msleep(10);
+        }
         return reading_.isEmpty();
     }
 
@@ -156,15 +169,8 @@ private:
     QMetaObject::Connection entered_;
     QMetaObject::Connection loaded_;
     QSet<QString> reading_;
+    QSet<QString> read_;
 };
-
-void keepUntilExit(QFileDialog* dialog)
-{
-    static auto* kept = new std::vector<QFileDialog*>;
-    dialog->hide();
-    dialog->setParent(nullptr);
-    kept->push_back(dialog);
-}
 
 }  // namespace
 
@@ -172,7 +178,17 @@ TOpenDialog::TOpenDialog(QObject* parent)
     : QObject(parent)
 {}
 
-TOpenDialog::~TOpenDialog() = default;
+TOpenDialog::~TOpenDialog()
+{
+    // Its form is going, and the dialogs with it: the kept ones are taken
+    // out of its hands first and stay, hidden and reachable, until the
+    // process ends.
+    static auto* keptUntilExit = new std::vector<QFileDialog*>;
+    for (QFileDialog* dialog : kept_) {
+        dialog->setParent(nullptr);
+        keptUntilExit->push_back(dialog);
+    }
+}
 
 void TOpenDialog::setSaveFolders(const std::vector<savefinder::SaveFolder>& folders)
 {
@@ -278,8 +294,14 @@ bool TOpenDialog::Execute(QWidget* owner)
     const int result = dialog.exec();
     removeSidebarPlaces(dialog, addedPlaces);
     const QStringList chosen = result == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    // Its name box's completion list is a window of its own, which would
+    // hold the pointer while the dialog's list settles (and for good in a
+    // dialog that is kept): closed with the dialog.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        if (completer->popup())
+            completer->popup()->hide();
     if (!list.settled())
-        keepUntilExit(owned.release());
+        kept_.push_back(owned.release());
     if (result != QDialog::Accepted)
         return false;
     if (chosen.isEmpty())

@@ -84,6 +84,9 @@ private:
     // the toolkit's own choice.
     QString startFolder_;
     QList<SavePlace> savePlaces_;
+    // Dialogs whose file list was still reading a folder when they closed:
+    // never destroyed (opendialog.cpp says why).
+    std::vector<QFileDialog*> kept_;
 };
 
 }  // namespace hoardwright::qt

@@ -65,6 +65,9 @@ xdotool type --delay 20 "DARKOMEN.SAV"
 xdotool key Return
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the dialog was still up 5 s after Return"
+# No window manager here gives the keyboard back to the main window once the
+# clicked dialog has gone, as a desktop's does.
+xdotool windowfocus "$win" 2>/dev/null || true
 click_gold_field
 sleep 0.3
 xdotool key ctrl+a
