@@ -6,6 +6,7 @@
 // mount is a call that blocks until the test lets it go.
 
 #include "core/savefinder/engine/search.h"
+#include "core/savefinder/engine/threads.h"
 #include "core/savefinder/places/linuxhome.h"
 #include "core/savefinder/saverule.h"
 
@@ -13,22 +14,28 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace hoardwright::savefinder {
 namespace {
 
 const std::string kHome = "/home/player";
+
+// A short wait, with the core's own lock (the Windows build's standard
+// library has no sleep of its own).
+void pause(std::chrono::milliseconds time)
+{
+    threads::Monitor monitor;
+    threads::Locked lock(monitor);
+    monitor.waitFor(time);
+}
 
 // A home in memory. Folders are made with their parents; a folder may
 // also hold many files made only as it is listed ("IMG_<n>.jpg"). Calls
@@ -39,12 +46,12 @@ class MemoryHome : public Lister {
 public:
     void folder(const std::string& path)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         addFolder(path);
     }
     void file(const std::string& path, FileFacts facts = {true, 16, {}, 0, 0})
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         const std::size_t cut = path.rfind('/');
         addFolder(path.substr(0, cut));
         addEntry(path.substr(0, cut), {path.substr(cut + 1), EntryKind::file});
@@ -54,20 +61,20 @@ public:
     void text(const std::string& path, std::string text)
     {
         file(path);
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         texts_[path] = std::move(text);
     }
     // Files made only when the folder is listed.
     void manyFiles(const std::string& path, std::size_t count)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         addFolder(path);
         folders_[path].manyFiles = count;
     }
     // A folder whose calls block (a mount point on a server that is down).
     void hung(const std::string& path)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         addFolder(path);
         hung_.push_back(path);
     }
@@ -80,20 +87,20 @@ public:
 
     void release()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         released_ = true;
-        wake_.notify_all();
+        monitor_.notifyAll();
     }
     std::set<std::string> touched() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         return touched_;
     }
 
     bool list(const std::string& path, FolderId& id, std::vector<Entry>& entries) override
     {
         touch(path);
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         const auto it = folders_.find(path);
         if (it == folders_.end())
             return false;
@@ -108,7 +115,7 @@ public:
     {
         touch(path);
         const std::string at = join(path, name);
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         if (folders_.count(at) != 0)
             return FileFacts {};
         const auto it = files_.find(at);
@@ -119,7 +126,7 @@ public:
     std::optional<std::string> resolve(const std::string& path) override
     {
         hold(path);
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         if (folders_.count(path) == 0)
             return std::nullopt;
         return path;
@@ -127,7 +134,7 @@ public:
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         hold(path);
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         const auto it = texts_.find(path);
         if (it == texts_.end() || it->second.size() > most)
             return std::nullopt;
@@ -158,21 +165,23 @@ private:
     void touch(const std::string& path)
     {
         hold(path);
-        std::lock_guard<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         touched_.insert(path);
     }
     void hold(const std::string& path)
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        threads::Locked lock(monitor_);
         for (const std::string& h : hung_)
             if (path == h || path.rfind(h + "/", 0) == 0) {
-                wake_.wait(lock, [this] { return released_; });
+                while (!released_)
+                    monitor_.waitFor(std::chrono::milliseconds(100));
                 return;
             }
     }
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
+    // The core's own lock, which the Windows build has where the standard
+    // library's is missing.
+    mutable threads::Monitor monitor_;
     bool released_ = false;
     std::map<std::string, Folder> folders_;
     std::map<std::string, FileFacts> files_;
@@ -311,7 +320,7 @@ TEST_P(ShapeScansBesideTheHome, NewestSaveFoundWithinTwoSeconds)
             found = search.snapshot();
             if (!found.folders.empty() || found.finished)
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pause(std::chrono::milliseconds(5));
         }
         ASSERT_EQ(found.folders.size(), 1u) << "finished: " << found.finished;
         EXPECT_EQ(found.folders.front().folder, kHome + "/" + c.newest);

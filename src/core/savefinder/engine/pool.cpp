@@ -240,7 +240,6 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
     }
     me->gone = true;
     me->cpu = threads::CpuClock();
-    --state.running;
     state.monitor.notifyAll();
 }
 
@@ -251,7 +250,6 @@ void spawn(const std::shared_ptr<State>& state, Share share)
     state->workers.emplace_back();
     State::Worker* me = &state->workers.back();
     me->share = share;
-    ++state->running;
     bool ok = false;
     try {
         ok = threads::startDetached([state, me] { work(state, me); });
@@ -260,7 +258,6 @@ void spawn(const std::shared_ptr<State>& state, Share share)
     }
     if (!ok) {
         me->gone = true;
-        --state->running;
     }
 }
 

@@ -64,11 +64,6 @@ bool Lister::offLimits(const std::string&) const
     return false;
 }
 
-bool Search::started() const
-{
-    return state_->startedFlag;
-}
-
 void Search::stop()
 {
     // Without the lock: a search thread may hold it, preempted. Idle

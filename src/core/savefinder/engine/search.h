@@ -17,9 +17,11 @@
 // The engine knows no operating system. A platform hands it three things:
 // a Lister (how folders are listed and files looked at), a clock, and the
 // Sources of its places (where games and prefixes live, read from the
-// launchers' own settings). The engine owns the queue, fairness between
-// places, the bounds, what counts as a save, de-duplication and labels.
-// It opens no save: file names, kinds, sizes and times only.
+// launchers' own settings), and the save patterns. The engine owns the
+// queue, fairness between places and kinds of work, stalls, the bounds and
+// de-duplication; what a save is (saverule.h) and how a found folder is
+// labelled (labels.h) are the search's vocabulary, one level up, which the
+// engine applies. It opens no save: file names, kinds, sizes and times only.
 namespace hoardwright::savefinder {
 
 using FileTime = std::chrono::system_clock::time_point;
@@ -258,7 +260,6 @@ public:
     Search& operator=(const Search&) = delete;
 
     void start();
-    bool started() const;
     // The newest `most` save folders and the search's progress; cheap
     // however many folders have been found.
     Snapshot snapshot(std::size_t most = kSidebarPlaces) const;

@@ -69,7 +69,6 @@ struct Search::State {
     mutable threads::Monitor foundLock;
     NewestFolders found;
     std::deque<Worker> workers;  // stable addresses
-    int running = 0;             // worker threads alive, stuck ones included
 
     // Worker threads wanted at work for a kind of work (Options).
     int wanted(Share share) const

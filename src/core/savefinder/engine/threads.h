@@ -21,8 +21,7 @@ public:
 
     void lock();
     void unlock();
-    // Both called with the lock held; they give it up while waiting.
-    void wait();
+    // Called with the lock held; gives it up while waiting.
     void waitFor(std::chrono::milliseconds timeout);
     void notifyAll();
 

@@ -33,13 +33,6 @@ void Monitor::unlock()
     impl_->mutex.unlock();
 }
 
-void Monitor::wait()
-{
-    std::unique_lock<std::mutex> held(impl_->mutex, std::adopt_lock);
-    impl_->condition.wait(held);
-    held.release();
-}
-
 void Monitor::waitFor(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> held(impl_->mutex, std::adopt_lock);

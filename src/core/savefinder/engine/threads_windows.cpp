@@ -24,11 +24,6 @@ void Monitor::unlock()
     ReleaseSRWLockExclusive(&impl_->lock);
 }
 
-void Monitor::wait()
-{
-    SleepConditionVariableSRW(&impl_->condition, &impl_->lock, INFINITE, 0);
-}
-
 void Monitor::waitFor(std::chrono::milliseconds timeout)
 {
     SleepConditionVariableSRW(&impl_->condition, &impl_->lock, static_cast<DWORD>(timeout.count()), 0);

@@ -9,7 +9,7 @@
 // The Windows program under Wine or Proton: the game's saves are most often
 // in another prefix (Proton's, Heroic's, Lutris', Bottles'), reachable
 // through drive Z:, which Wine maps to the Linux root. There the program
-// also searches the Linux program's places (places_linux.h), with Linux
+// also searches the Linux program's places (linuxhome.h), with Linux
 // paths turned into Z: paths at each call (winepaths.h). No windows.h here:
 // both programs' code may include this header.
 namespace hoardwright::savefinder {
