@@ -4,10 +4,13 @@
 # Wine lists a folder under one lock of the process and looks at each entry
 # while holding it, so a search that lists the home in the program's own
 # process would hold that lock for good, and with it the Open dialog and the
-# window. As a player would: Choose File two seconds after the window
-# appears opens the dialog within a second, at the save in ~/.wine; the
-# bare name, an amount and Fix write that save; Exit ends the process
-# within five seconds.
+# window. Beside the mount, a prefix the player made by hand (~/omen32)
+# holds the newest save, and ~/.wine an older one. As players would: Choose
+# File two seconds after the window appears opens the dialog at once, and
+# Exit ends the process within five seconds; a player who
+# waits twelve seconds finds the dialog at ~/omen32's save (the home's
+# listing, given up on, is asked again a first letter at a time around the
+# hung name), and the bare name, an amount and Fix write that save.
 #   finder_hung_mount_test.sh SESSION_DIR HOARDWRIGHT_EXE SHOT_DIR
 # Exits 77 (skipped) where FUSE cannot be used.
 set -euo pipefail
@@ -22,9 +25,13 @@ failure_shot=finder-hung-mount-failure
 
 home="$work/home"
 saves="$home/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME"
-mkdir -p "$saves" "$home/nas" "$work/nas-source/Music" "$home/Documents"
+own_saves="$home/omen32/drive_c/Games/Dark Omen/SAVEGAME"
+mkdir -p "$saves" "$own_saves" "$home/omen32/dosdevices" "$home/nas" "$work/nas-source/Music" "$home/Documents"
+touch "$home/omen32/system.reg"
 head -c 8192 /dev/urandom >"$saves/DARKOMEN.SAV"
 touch -d '1 hour ago' "$saves/DARKOMEN.SAV"
+head -c 8192 /dev/urandom >"$own_saves/DARKOMEN.SAV"
+before_wine=$(gold_bytes "$saves/DARKOMEN.SAV")
 
 /usr/bin/python3 "$slowfs" "$work/nas-source" "$home/nas" 600 >"$work/slowfs.log" 2>&1 &
 slowfs_pid=$!
@@ -37,6 +44,20 @@ trap 'unmount; kill -KILL "$slowfs_pid" 2>/dev/null || true; cleanup' EXIT
 
 # shellcheck disable=SC2034  # click_pause: read by click()
 click_pause=0
+
+# Exit ends the process within five seconds, whatever its search is caught in.
+exit_and_end() {
+    click_exit
+    local start=${EPOCHREALTIME/./}
+    until ! kill -0 "$app_pid" 2>/dev/null; do
+        [ $(((${EPOCHREALTIME/./} - start) / 1000)) -lt 5000 ] || fail "the program was still running 5 s after Exit"
+        sleep 0.1
+    done
+    echo "the program ended $(((${EPOCHREALTIME/./} - start) / 1000)) ms after Exit"
+}
+
+# A player quick to Choose File: the dialog opens at once, at whatever the
+# search has found by then; the player cancels and exits.
 show_wine_program 2 env HOME="$home"
 click_choose_file
 start=${EPOCHREALTIME/./}
@@ -44,7 +65,22 @@ dialog=$(wait_window '^Open$' 30)
 took=$(((${EPOCHREALTIME/./} - start) / 1000))
 [ -n "$dialog" ] || fail "Choose File opened no dialog within 30 s"
 echo "the dialog appeared ${took} ms after Choose File"
-[ "$took" -le 1000 ] || fail "the dialog took ${took} ms to appear, over a second"
+# Within a second on a quiet machine (0.6 s measured); three allowed to a
+# machine the test run loads. Caught by the mount, it never came.
+[ "$took" -le 3000 ] || fail "the dialog took ${took} ms to appear"
+sleep 1
+shot finder-hung-mount-quick
+xdotool key Escape
+sleep 0.5
+exit_and_end
+
+# A player who reads the window a while first (the home's listing, given
+# up on, has been asked again by parts by then): the dialog opens at
+# ~/omen32's save, which Fix writes.
+show_wine_program 12 env HOME="$home"
+click_choose_file
+dialog=$(wait_window '^Open$' 30)
+[ -n "$dialog" ] || fail "Choose File opened no dialog within 30 s"
 sleep 1
 shot finder-hung-mount-dialog
 xdotool type --delay 10 "DARKOMEN.SAV"
@@ -59,13 +95,8 @@ box=$(wait_window '^(Fixed|Not fixed)$' 15)
 [ "$(xdotool getwindowname "$box")" = Fixed ] || { shot finder-hung-mount-box; fail "Fix did not fix"; }
 xdotool key Return
 sleep 0.5
-[ "$(gold_bytes "$saves/DARKOMEN.SAV")" = 3412 ] || fail "the save in ~/.wine was not the one fixed"
-
-click_exit
-start=${EPOCHREALTIME/./}
-until ! kill -0 "$app_pid" 2>/dev/null; do
-    [ $(((${EPOCHREALTIME/./} - start) / 1000)) -lt 5000 ] || fail "the program was still running 5 s after Exit"
-    sleep 0.1
-done
-echo "the program ended $(((${EPOCHREALTIME/./} - start) / 1000)) ms after Exit"
+[ "$(gold_bytes "$own_saves/DARKOMEN.SAV")" = 3412 ] ||
+    fail "the save in ~/omen32 was not the one fixed: the dialog did not open at the newest save"
+[ "$(gold_bytes "$saves/DARKOMEN.SAV")" = "$before_wine" ] || fail "the older save in ~/.wine was changed"
+exit_and_end
 echo "PASS"

@@ -4,6 +4,7 @@
 #include "core/savefinder/places/lister_windows.h"
 #include "core/savefinder/places/listerwire.h"
 #include "core/savefinder/places/winehome_windows.h"
+#include "core/savefinder/places/winepaths.h"
 #include "core/savefinder/searchchild_windows.h"
 
 #include <windows.h>
@@ -132,8 +133,8 @@ std::unique_ptr<Child> startChild(const std::wstring& program, ChildListing list
         startup.hStdInput = theirs;
         startup.hStdOutput = theirs;
         startup.hStdError = nullptr;
-        started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                 nullptr, nullptr, &startup, &info);
+        started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                 nullptr, &startup, &info);
         CloseHandle(theirs);
     }
     ReleaseSRWLockExclusive(&startLock);
@@ -280,7 +281,9 @@ public:
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
     {
         auto reply = children_->call({wire::Call::list, folder, {}, 0});
-        if (!reply || !reply->ok)
+        if (!reply)
+            return listByInitials(folder, id, entries);
+        if (!reply->ok)
             return false;
         id = reply->id;
         entries.insert(entries.end(), std::make_move_iterator(reply->entries.begin()),
@@ -320,6 +323,52 @@ public:
     char separator() const override { return local_->separator(); }
 
 private:
+    // A folder whose listing got no answer: Wine looks at each entry as it
+    // lists, and one entry (a mount that never answers) holds the whole
+    // listing. Listed again a first letter at a time, each pattern in a
+    // child of its own if need be, the folder gives every name but those
+    // that share the hung one's first letter (and names that start with a
+    // letter outside these patterns). A folder that does not answer to the
+    // first pattern either is given up.
+    bool listByInitials(const std::string& folder, FolderId& id, std::vector<Entry>& entries)
+    {
+        std::vector<std::string> names;
+        bool answered = false;
+        for (const std::string& pattern : initials_) {
+            auto reply = children_->call({wire::Call::list, folder, pattern, 0});
+            if (!reply) {
+                if (!answered)
+                    return false;
+                continue;
+            }
+            if (!reply->ok)
+                return false;
+            answered = true;
+            id = reply->id;
+            // A name Wine also matches by its short form ("WINE~1" for
+            // ".wine") comes under two patterns: taken once.
+            for (Entry& e : reply->entries)
+                if (std::find(names.begin(), names.end(), e.name) == names.end()) {
+                    names.push_back(e.name);
+                    entries.push_back(std::move(e));
+                }
+        }
+        return answered;
+    }
+
+    static std::vector<std::string> initialPatterns()
+    {
+        std::vector<std::string> out {".*"};
+        for (char c = 'a'; c <= 'z'; ++c)
+            out.push_back(std::string(1, c) + '*');
+        for (char c = '0'; c <= '9'; ++c)
+            out.push_back(std::string(1, c) + '*');
+        for (const char c : std::string("_-~@#$!+([{'&%=,;^`"))
+            out.push_back(std::string(1, c) + '*');
+        return out;
+    }
+
+    const std::vector<std::string> initials_ = initialPatterns();
     std::shared_ptr<Lister> local_;
     std::shared_ptr<Children> children_;
 };
@@ -374,7 +423,18 @@ int serve(ChildListing listing)
             return 1;
         std::string reply;
         try {
-            reply = wire::encodeReply(request->call, wire::answer(*lister, *request));
+            wire::Reply answered;
+            if (request->call == wire::Call::list && !request->name.empty()) {
+                // A listing of the names that match a pattern.
+                const std::string folder = listing == ChildListing::zDrive ? zDrivePath(request->path) : request->path;
+                if (folder.empty() || !listMatching(folder, request->name, answered.id, answered.entries))
+                    answered = wire::Reply {};
+                else
+                    answered.ok = true;
+            } else {
+                answered = wire::answer(*lister, *request);
+            }
+            reply = wire::encodeReply(request->call, answered);
         } catch (const std::exception&) {
             reply.clear();
         }

@@ -24,9 +24,11 @@ namespace hoardwright::savefinder {
 enum class ChildListing { windows, zDrive };
 
 // How long a call waits for its child's answer before the child is ended
-// and the call fails as an unreadable folder does. A cold disk lists a
-// large folder within it; a stalled share does not.
-inline constexpr std::chrono::milliseconds kChildAnswer {10'000};
+// and the call fails as an unreadable folder does (a listing is then tried
+// again a first letter at a time). A cold disk lists most folders within
+// it, and one that it does not is read again by parts; a stalled share
+// answers none of them.
+inline constexpr std::chrono::milliseconds kChildAnswer {3'000};
 // Children at work at once, and started in all by one lister: each stalled
 // call leaves one behind for a while (a process caught in the kernel ends
 // only when its mount answers), so their number is bounded, and past it a

@@ -25,52 +25,64 @@ using system::FileHandle;
 
 using system::FindHandle;
 
+}  // namespace
+
+bool listMatching(const std::string& folder, const std::string& pattern, FolderId& id, std::vector<Entry>& entries)
+{
+    const std::wstring path = utf16(folder);
+    // The folder itself, not what a link at its place leads to.
+    BY_HANDLE_FILE_INFORMATION info {};
+    BOOL known = FALSE;
+    {
+        const FileHandle handle(
+            CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!handle)
+            return false;
+        known = GetFileInformationByHandle(handle.get(), &info);
+    }
+    if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    id = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+
+    WIN32_FIND_DATAW data;
+    const std::wstring wanted = utf16(pattern);
+    if (wanted.empty() || wanted.find_first_of(L"\\/") != std::wstring::npos)
+        return false;
+    const std::wstring search = path + (path.ends_with(L'\\') ? L"" : L"\\") + wanted;
+    // Many entries a call: a big folder on a network share is read in
+    // few round trips.
+    const FindHandle find(FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH));
+    if (!find)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        EntryKind kind = EntryKind::file;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            kind = EntryKind::other;
+        else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            kind = EntryKind::folder;
+        // A name UTF-8 cannot carry (a lone surrogate) cannot be
+        // named again to be opened: it is passed over.
+        std::string converted = utf8(name);
+        if (converted.empty())
+            continue;
+        entries.push_back({std::move(converted), kind});
+    } while (FindNextFileW(find.get(), &data));
+    return true;
+}
+
+namespace {
+
 class WindowsLister final : public Lister {
 public:
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
     {
-        const std::wstring path = utf16(folder);
-        // The folder itself, not what a link at its place leads to.
-        BY_HANDLE_FILE_INFORMATION info {};
-        BOOL known = FALSE;
-        {
-            const FileHandle handle(CreateFileW(
-                path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-            if (!handle)
-                return false;
-            known = GetFileInformationByHandle(handle.get(), &info);
-        }
-        if (!known || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            return false;
-        id = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-
-        WIN32_FIND_DATAW data;
-        const std::wstring pattern = path + (path.ends_with(L'\\') ? L"*" : L"\\*");
-        // Many entries a call: a big folder on a network share is read in
-        // few round trips.
-        const FindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                               FIND_FIRST_EX_LARGE_FETCH));
-        if (!find)
-            return GetLastError() == ERROR_FILE_NOT_FOUND;
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            EntryKind kind = EntryKind::file;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                kind = EntryKind::other;
-            else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                kind = EntryKind::folder;
-            // A name UTF-8 cannot carry (a lone surrogate) cannot be
-            // named again to be opened: it is passed over.
-            std::string converted = utf8(name);
-            if (converted.empty())
-                continue;
-            entries.push_back({std::move(converted), kind});
-        } while (FindNextFileW(find.get(), &data));
-        return true;
+        return listMatching(folder, "*", id, entries);
     }
 
     std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override

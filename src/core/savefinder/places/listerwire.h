@@ -23,7 +23,7 @@ enum class Call : std::uint8_t { list = 1, facts = 2, resolve = 3, readRecord = 
 struct Request {
     Call call = Call::list;
     std::string path;        // the folder (list, facts), the path (resolve, readRecord)
-    std::string name;        // facts: the entry's name
+    std::string name;        // facts: the entry's name; list: a pattern ("a*"), or none for all
     std::uint64_t most = 0;  // readRecord: the largest file read
     friend bool operator==(const Request&, const Request&) = default;
 };
