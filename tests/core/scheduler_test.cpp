@@ -221,9 +221,7 @@ TEST(Scheduler, TurnsChargedByEntriesListed)
             out.entries = listed == c.listed.end() ? 0 : listed->second;
             if (first)
                 for (const std::string& folder : c.madeByTheFirst)
-                    out.sources.push_back({"branch " + folder, [folder](Discovery& d) {
-                                               d.addPlace(place(folder));
-                                           }});
+                    out.sources.push_back({"branch " + folder, [folder](Discovery& d) { d.addPlace(place(folder)); }});
             first = false;
             if (taken->task.source) {
                 // The branch's source stands for its folder.

@@ -255,16 +255,21 @@ const ShareCase kCases[] = {
          h.save(kHome + "/omen32/" + kGogSaves + "/DARKOMEN.SAV");
      },
      "omen32/" + kGogSaves},
-    {"8HungUserFoldersAndABottle", hungUserFolders(8), ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves"},
-    {"10HungUserFoldersAndABottle", hungUserFolders(10), ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves"},
-    {"12HungUserFoldersAndABottle", hungUserFolders(12), ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves"},
-    {"16HungUserFoldersAndABottle", hungUserFolders(16), ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves"},
+    {"8HungUserFoldersAndABottle", hungUserFolders(8),
+     ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves"},
+    {"10HungUserFoldersAndABottle", hungUserFolders(10),
+     ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves"},
+    {"12HungUserFoldersAndABottle", hungUserFolders(12),
+     ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves"},
+    {"16HungUserFoldersAndABottle", hungUserFolders(16),
+     ".local/share/bottles/bottles/B/drive_c/Program Files/Publisher/Saves"},
     // Ten years of pictures and more in the player's folders: more entries
     // than the search's bound, beside a Steam game of thousands of folders.
     {"PhotoLibraryBesideADeepSteamSave",
      [](MemoryHome& h) {
-         h.text(kHome + "/.config/user-dirs.dirs",
-                "XDG_PICTURES_DIR=\"$HOME/Pictures\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
+         h.text(
+             kHome + "/.config/user-dirs.dirs",
+             "XDG_PICTURES_DIR=\"$HOME/Pictures\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_VIDEOS_DIR=\"$HOME/Videos\"\n");
          for (int year = 2014; year < 2024; ++year)
              h.manyFiles(kHome + "/Pictures/" + std::to_string(year), 80'000);
          h.manyFiles(kHome + "/Music", 80'000);
@@ -274,8 +279,7 @@ const ShareCase kCases[] = {
              h.folder(game + "/data/d" + std::to_string(n));
          h.save(game + "/zz/user/profiles/SAVEGAME/DARKOMEN.SAV");
      },
-     ".local/share/Steam/steamapps/common/Big Game/zz/user/profiles/SAVEGAME",
-     3},
+     ".local/share/Steam/steamapps/common/Big Game/zz/user/profiles/SAVEGAME", 3},
     {"HundredPlainDecoyPrefixes", decoys("backup "), "omen32/" + kGogSaves},
     {"HundredDecoyPrefixesNamedLikeTheGame", decoys("Dark Omen backup "), "omen32/" + kGogSaves},
     // Unpacked by the player in a folder of their own.

@@ -24,9 +24,16 @@ bool linuxOffLimits(std::string_view folder);
 // Folders of the home that hold the player's secrets and can hold neither a
 // game nor a prefix: the shape scans never list them, nor look into them
 // (below the home, and below $XDG_DATA_HOME wherever it is).
-inline constexpr std::string_view kSecretHomeFolders[] = {
-    ".ssh", ".gnupg", ".password-store", ".pki", ".ecryptfs", "Private", ".aws", ".kube", ".local/share/keyrings",
-    ".local/share/kwalletd"};
+inline constexpr std::string_view kSecretHomeFolders[] = {".ssh",
+                                                          ".gnupg",
+                                                          ".password-store",
+                                                          ".pki",
+                                                          ".ecryptfs",
+                                                          "Private",
+                                                          ".aws",
+                                                          ".kube",
+                                                          ".local/share/keyrings",
+                                                          ".local/share/kwalletd"};
 inline constexpr std::string_view kSecretDataFolders[] = {"keyrings", "kwalletd"};
 
 // The real sub-folders of a folder, by name (a link is not one).

@@ -92,8 +92,8 @@ struct ShapeScan::Impl {
         std::string rootFolder;  // resolved
         std::string group;
         Reach reach;
-        Counter rootPlaces;    // the bare shapes the root added
-        Counter rootEntries;   // the entries its root folder read
+        Counter rootPlaces;   // the bare shapes the root added
+        Counter rootEntries;  // the entries its root folder read
     };
 
     // A folder's scan goes in the turn the walk would give the folder: one
