@@ -1,5 +1,7 @@
 #include "core/savefinder/systemsearch.h"
 
+#include "core/savefinder/engine/search.h"
+
 #include "core/savefinder/places/winepaths.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/savefinder/engine/search.h"
+#include "core/savefinder/savefolders.h"
 
 #include <cstddef>
 #include <functional>
@@ -13,6 +13,8 @@
 // reader, builds its places and hands back one search. A face starts it
 // and asks for snapshots; it reads no environment and merges nothing.
 namespace hoardwright::savefinder {
+
+class Search;
 
 // One search, or, for the Windows program under Wine or Proton, the Windows
 // places' search and the Linux home's through drive Z: side by side,

@@ -3,7 +3,7 @@
 #include "formsetup.h"
 
 #include "core/forms/opendialogrules.h"
-#include "core/savefinder/engine/search.h"
+#include "core/savefinder/savefolders.h"
 
 #include <QAbstractItemView>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/forms/formrules.h"
 #include "core/forms/opendialogrules.h"
-#include "core/savefinder/engine/search.h"
+#include "core/savefinder/savefolders.h"
 #include "win32/forms/forms.h"
 #include "win32/forms/text.h"
 

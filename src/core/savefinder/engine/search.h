@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/savefinder/savefolders.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +25,6 @@
 // labelled (labels.h) are the search's vocabulary, one level up, which the
 // engine applies. It opens no save: file names, kinds, sizes and times only.
 namespace hoardwright::savefinder {
-
-using FileTime = std::chrono::system_clock::time_point;
-using SteadyClock = std::chrono::steady_clock;
 
 enum class EntryKind { folder, file, other };
 
@@ -207,26 +206,6 @@ struct Options {
     // Lower the search threads' CPU and I/O priority (off in some tests).
     bool background = true;
 };
-
-struct SaveFolder {
-    std::string folder;
-    // "Heroic: Dark Omen/SAVEGAME", "Steam (Proton): GOG Games/Dark Omen/SAVEGAME".
-    std::string label;
-    FileTime newest {};  // the newest save's modification time
-};
-
-struct Snapshot {
-    std::vector<SaveFolder> folders;  // newest first, each folder once, at most the number asked for
-    std::size_t foldersFound = 0;     // save folders found in all
-    std::size_t failures = 0;         // tasks that ended in an error (a bad record, no memory), skipped
-    std::size_t entriesRead = 0;
-    bool finished = false;                                // nothing left to read, or only stalled calls
-    bool boundReached = false;                            // stopped by time or entries
-    std::optional<SteadyClock::duration> firstSaveAfter;  // since start
-};
-
-// The side bar offers at most this many save folders, the newest.
-inline constexpr std::size_t kSidebarPlaces = 8;
 
 // A search in the background. start() returns at once; snapshot() may be
 // called at any moment from any thread and gives what has been found so
