@@ -95,10 +95,12 @@ void TForm1::Button1Click()
     const int amount = ui->CSpinEdit1->Value();
     const QString path = OpenDialog1->fileName();
     const auto result = savegame::patchGold(QFile::encodeName(path).toStdString(), amount);
-    if (result)
-        showMessageBox(this, text(fixcommand::kFixedText), text(fixcommand::kFixedCaption));
+    // The reason in the sentence's own language, whatever the locale says.
+    const auto outcome = fixcommand::fixOutcome(result, false, path.toStdString(), system::errorText(result.sysError));
+    if (outcome.fixed)
+        showMessageBox(this, text(outcome.text), text(outcome.caption));
     else
-        showErrorBox(this, text(fixcommand::kNotFixedCaption), fixFailureMessage(result, path));
+        showErrorBox(this, text(outcome.caption), text(outcome.text));
 }
 
 void TForm1::Button3Click()
@@ -129,8 +131,7 @@ QIcon applicationIcon()
 
 QString fixFailureMessage(const savegame::PatchResult& result, const QString& path)
 {
-    // The reason in the sentence's own language, whatever the locale says.
-    return text(fixcommand::failureMessage(result, path.toStdString(), system::errorText(result.sysError)));
+    return text(fixcommand::fixOutcome(result, false, path.toStdString(), system::errorText(result.sysError)).text);
 }
 
 }  // namespace hoardwright::qt

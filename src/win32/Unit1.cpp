@@ -78,13 +78,12 @@ void TForm1::Button1Click()
     const std::wstring& path = fix.path;
     if (!path.empty())
         showPath(path);
-    const auto& result = fix.result;
-    if (fix.redirected)
-        showErrorBox(handle(), utf16(fixcommand::kNotFixedCaption), utf16(fixcommand::redirectedMessage(utf8(path))));
-    else if (result)
-        showMessageBox(handle(), utf16(fixcommand::kFixedText), utf16(fixcommand::kFixedCaption));
+    const auto outcome = fixcommand::fixOutcome(fix.result, fix.redirected, utf8(path),
+                                                system::errorText(fix.result.sysError), accessHint(fix.result, path));
+    if (outcome.fixed)
+        showMessageBox(handle(), utf16(outcome.text), utf16(outcome.caption));
     else
-        showErrorBox(handle(), utf16(fixcommand::kNotFixedCaption), fixFailureMessage(result, path));
+        showErrorBox(handle(), utf16(outcome.caption), utf16(outcome.text));
 }
 
 void TForm1::shown()
@@ -124,15 +123,21 @@ void TForm1::showPath(const std::wstring& path)
     Label5Tip.update();
 }
 
-std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path)
+std::string accessHint(const savegame::PatchResult& result, const std::wstring& path)
 {
     // Under Program Files a refusal most often means a save the game no
     // longer reads: Windows gave the game its own copy.
-    std::string hint;
     if (result.error == savegame::PatchError::AccessDenied)
         if (const auto copy = virtualstore::virtualStoreCopyOf(path))
-            hint = utf8(virtualstore::refusedHint(*copy));
-    return utf16(fixcommand::failureMessage(result, utf8(path), system::errorText(result.sysError), hint));
+            return utf8(virtualstore::refusedHint(*copy));
+    return {};
+}
+
+std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path)
+{
+    return utf16(
+        fixcommand::fixOutcome(result, false, utf8(path), system::errorText(result.sysError), accessHint(result, path))
+            .text);
 }
 
 }  // namespace hoardwright::win32

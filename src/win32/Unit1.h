@@ -70,5 +70,8 @@ extern TForm1* Form1;
 // What the player is told when "Fix" could not write the gold (the core's
 // sentence), with Windows' reason in English.
 std::wstring fixFailureMessage(const savegame::PatchResult& result, const std::wstring& path);
+// Where the game's own save may be, said when Windows refuses the one chosen
+// under Program Files; empty otherwise.
+std::string accessHint(const savegame::PatchResult& result, const std::wstring& path);
 
 }  // namespace hoardwright::win32

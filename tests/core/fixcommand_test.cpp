@@ -112,6 +112,42 @@ TEST(FailureMessage, ARedirectedWriteSaysHowToFixThatSave)
               "again. Nothing was changed.");
 }
 
+// The box a press of Fix shows, as both programs show it.
+TEST(FixOutcome, ConfirmsOnlyAGoldOnTheDisk)
+{
+    struct Row {
+        const char* name;
+        savegame::PatchResult result;
+        bool redirected;
+        bool fixed;
+        std::string_view caption;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"Fixed", {PatchError::None, 0}, false, true, "Fixed", "DarkOmen savegame fixed!"},
+        {"NotFixed",
+         {PatchError::NotFound, 2},
+         false,
+         false,
+         "Not fixed",
+         "The file /saves/darkomen.sav does not exist. Nothing was changed."},
+        // Nothing was written, whatever the result says.
+        {"RedirectedWinsOverSuccess",
+         {PatchError::None, 0},
+         true,
+         false,
+         "Not fixed",
+         redirectedMessage("/saves/darkomen.sav")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FixOutcome outcome = fixOutcome(row.result, row.redirected, "/saves/darkomen.sav", "No such file");
+        EXPECT_EQ(outcome.fixed, row.fixed);
+        EXPECT_EQ(outcome.caption, row.caption);
+        EXPECT_EQ(outcome.text, row.text);
+    }
+}
+
 TEST(FailureMessage, SuccessHasNoMessage)
 {
     EXPECT_EQ(failureMessage({PatchError::None, 0}, "/saves/darkomen.sav", ""), "");

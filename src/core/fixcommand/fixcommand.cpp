@@ -52,4 +52,14 @@ std::string redirectedMessage(std::string_view path)
              "again. Nothing was changed.";
 }
 
+FixOutcome fixOutcome(const savegame::PatchResult& result, bool redirected, std::string_view path,
+                      std::string_view reason, std::string_view accessHint)
+{
+    if (redirected)
+        return {false, kNotFixedCaption, redirectedMessage(path)};
+    if (result)
+        return {true, kFixedCaption, std::string(kFixedText)};
+    return {false, kNotFixedCaption, failureMessage(result, path, reason, accessHint)};
+}
+
 }  // namespace hoardwright::fixcommand

@@ -39,4 +39,15 @@ std::string failureMessage(const savegame::PatchResult& result, std::string_view
 // this program turn that off.
 std::string redirectedMessage(std::string_view path);
 
+// What a press of Fix tells the player, on both systems: the confirmation
+// box when the gold is on the disk, else the "Not fixed" box with the
+// sentence that says why (the redirected write's own, on Windows).
+struct FixOutcome {
+    bool fixed = false;
+    std::string_view caption;
+    std::string text;
+};
+FixOutcome fixOutcome(const savegame::PatchResult& result, bool redirected, std::string_view path,
+                      std::string_view reason, std::string_view accessHint = {});
+
 }  // namespace hoardwright::fixcommand
