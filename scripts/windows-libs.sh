@@ -215,6 +215,11 @@ echo "$stamp" >"$prefix/built-from"
 if [ -n "$kept" ] && mkdir -p "$(dirname "$kept")" 2>/dev/null; then
     # Whole or not at all: another build may take it at the same moment.
     rm -rf "$kept.new.$$"
-    cp -R "$prefix" "$kept.new.$$" && { rm -rf "$kept"; mv "$kept.new.$$" "$kept"; } || rm -rf "$kept.new.$$"
+    if cp -R "$prefix" "$kept.new.$$"; then
+        rm -rf "$kept"
+        mv "$kept.new.$$" "$kept" || rm -rf "$kept.new.$$"
+    else
+        rm -rf "$kept.new.$$"
+    fi
 fi
 echo "windows-libs: libyaml $libyaml_version and SQLite $sqlite_version for $host in $prefix ($(($(date +%s) - started)) s)"
