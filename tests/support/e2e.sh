@@ -34,6 +34,27 @@ wait_for_line() {
     until [ -s "$1" ] || [ "${EPOCHREALTIME/./}" -ge "$until" ]; do sleep 0.05; done
 }
 
+# A FUSE mirror of SOURCE at MOUNTPOINT (made if need be) that sleeps
+# SECONDS before answering each call (tests/support/slowfs.py), as a network
+# share does when its server stalls: unmounted and its server killed when
+# the script ends, before the scratch folder goes, so that a call caught in
+# it (the program's or a child's) ends too. Exits 77 (skipped) where FUSE
+# cannot be used.
+mount_slowfs() {  # source mountpoint seconds
+    if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then echo "SKIP: /dev/fuse is not usable here"; exit 77; fi
+    if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then echo "SKIP: python3-fusepy is not installed"; exit 77; fi
+    mkdir -p "$1" "$2"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/slowfs.py" "$1" "$2" "$3" >"$work/slowfs.log" 2>&1 &
+    slowfs_pid=$! slowfs_mount=$2
+    for _ in $(seq 100); do grep -q " $2 fuse" /proc/mounts && break; sleep 0.05; done
+    grep -q " $2 fuse" /proc/mounts || { echo "SKIP: the FUSE mirror could not be mounted"; exit 77; }
+    trap 'unmount_slowfs; cleanup' EXIT
+}
+unmount_slowfs() {
+    fusermount3 -u -z "$slowfs_mount" 2>/dev/null || umount -l "$slowfs_mount" 2>/dev/null || true
+    kill -KILL "$slowfs_pid" 2>/dev/null || true
+}
+
 # A private X server with a screen of the given size (1024x768 unless
 # said), the server itself choosing a free display number: sets DISPLAY, and
 # xvfb to the server's process.

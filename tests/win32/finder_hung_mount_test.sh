@@ -17,30 +17,20 @@ set -euo pipefail
 
 # shellcheck source=../support/e2e.sh
 . "$(dirname "$0")/../support/e2e.sh"
-slowfs="$(cd "$(dirname "$0")/../support" && pwd)/slowfs.py"
-if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then echo "SKIP: /dev/fuse is not usable here"; exit 77; fi
-if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then echo "SKIP: python3-fusepy is not installed"; exit 77; fi
 enter_wine_session "$1" "$2" "$3" 'finder-hung-mount-*.png'
 failure_shot=finder-hung-mount-failure
 
 home="$work/home"
 saves="$home/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME"
 own_saves="$home/omen32/drive_c/Games/Dark Omen/SAVEGAME"
-mkdir -p "$saves" "$own_saves" "$home/omen32/dosdevices" "$home/nas" "$work/nas-source/Music" "$home/Documents"
+mkdir -p "$saves" "$own_saves" "$home/omen32/dosdevices" "$work/nas-source/Music" "$home/Documents"
 touch "$home/omen32/system.reg"
 head -c 8192 /dev/urandom >"$saves/DARKOMEN.SAV"
 touch -d '1 hour ago' "$saves/DARKOMEN.SAV"
 head -c 8192 /dev/urandom >"$own_saves/DARKOMEN.SAV"
 before_wine=$(gold_bytes "$saves/DARKOMEN.SAV")
 
-/usr/bin/python3 "$slowfs" "$work/nas-source" "$home/nas" 600 >"$work/slowfs.log" 2>&1 &
-slowfs_pid=$!
-for _ in $(seq 100); do grep -q " $home/nas fuse" /proc/mounts && break; sleep 0.05; done
-grep -q " $home/nas fuse" /proc/mounts || { echo "SKIP: the FUSE mirror could not be mounted"; exit 77; }
-# Unmounted and its server ended before the scratch folder goes: a process
-# caught in the mount (a child lister the program gave up on) then ends too.
-unmount() { fusermount3 -u -z "$home/nas" 2>/dev/null || umount -l "$home/nas" 2>/dev/null || true; }
-trap 'unmount; kill -KILL "$slowfs_pid" 2>/dev/null || true; cleanup' EXIT
+mount_slowfs "$work/nas-source" "$home/nas" 600
 
 # shellcheck disable=SC2034  # click_pause: read by click()
 click_pause=0

@@ -13,29 +13,20 @@ set -euo pipefail
 
 # shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
-slowfs="$(cd "$(dirname "$0")/../../support" && pwd)/slowfs.py"
-if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then echo "SKIP: /dev/fuse is not usable here"; exit 77; fi
-if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then echo "SKIP: python3-fusepy is not installed"; exit 77; fi
 
 start_linux_test "$@"
 failure_shot=hung_mount_failure
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 wine_saves="$HOME/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME"
 own_saves="$HOME/omen32/drive_c/Games/Dark Omen/SAVEGAME"
-mkdir -p "$wine_saves" "$own_saves" "$HOME/omen32/dosdevices" "$HOME/nas" "$work/nas-source/Music"
+mkdir -p "$wine_saves" "$own_saves" "$HOME/omen32/dosdevices" "$work/nas-source/Music"
 touch "$HOME/omen32/system.reg"
 head -c 4096 /dev/urandom >"$wine_saves/DARKOMEN.SAV"
 touch -d '2 days ago' "$wine_saves/DARKOMEN.SAV"
 head -c 4096 /dev/urandom >"$own_saves/DARKOMEN.SAV"
 before_wine=$(gold_bytes "$wine_saves/DARKOMEN.SAV")
 
-/usr/bin/python3 "$slowfs" "$work/nas-source" "$HOME/nas" 600 >"$work/slowfs.log" 2>&1 &
-slowfs_pid=$!
-for _ in $(seq 100); do grep -q " $HOME/nas fuse" /proc/mounts && break; sleep 0.05; done
-grep -q " $HOME/nas fuse" /proc/mounts || { echo "SKIP: the FUSE mirror could not be mounted"; exit 77; }
-# Unmounted before the scratch folder goes: the calls caught in it end then.
-unmount() { fusermount3 -u -z "$HOME/nas" 2>/dev/null || umount -l "$HOME/nas" 2>/dev/null || true; }
-trap 'unmount; kill -KILL "$slowfs_pid" 2>/dev/null || true; cleanup' EXIT
+mount_slowfs "$work/nas-source" "$HOME/nas" 600
 
 cd "$work"
 # LeakSanitizer's check at exit stops every thread, and one is caught in the

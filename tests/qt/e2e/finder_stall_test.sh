@@ -11,16 +11,12 @@ set -euo pipefail
 
 # shellcheck source=../../support/e2e.sh
 . "$(dirname "$0")/../../support/e2e.sh"
-slowfs="$(cd "$(dirname "$0")/../../support" && pwd)/slowfs.py"
-
-if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then echo "SKIP: /dev/fuse is not usable here"; exit 77; fi
-if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then echo "SKIP: python3-fusepy is not installed"; exit 77; fi
 
 start_linux_test "$@"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 wine_saves="$HOME/.wine/drive_c/GOG Games/Dark Omen/SAVEGAME"
 share_saves="$work/share-source/SteamLibrary/steamapps/common/Dark Omen/SAVEGAME"
-mkdir -p "$wine_saves" "$share_saves" "$HOME/.local/share/Steam/steamapps" "$HOME/share"
+mkdir -p "$wine_saves" "$share_saves" "$HOME/.local/share/Steam/steamapps"
 head -c 4096 /dev/urandom >"$wine_saves/DARKOMEN.SAV"
 # Newer, but behind the stalled share: never reached.
 head -c 4096 /dev/urandom >"$share_saves/DARKOMEN.SAV"
@@ -35,12 +31,7 @@ VDF
 
 # Every call into the share sleeps this long.
 delay=20
-/usr/bin/python3 "$slowfs" "$work/share-source" "$HOME/share" "$delay" >"$work/slowfs.log" 2>&1 &
-slowfs_pid=$!
-for _ in $(seq 100); do grep -q " $HOME/share fuse" /proc/mounts && break; sleep 0.05; done
-grep -q " $HOME/share fuse" /proc/mounts || { echo "SKIP: the FUSE mirror could not be mounted"; exit 77; }
-unmount() { fusermount3 -u -z "$HOME/share" 2>/dev/null || umount -l "$HOME/share" 2>/dev/null || true; }
-trap 'unmount; kill "$slowfs_pid" 2>/dev/null || true; cleanup' EXIT
+mount_slowfs "$work/share-source" "$HOME/share" "$delay"
 
 cd "$work"
 # In the sanitizer build, LeakSanitizer stops every thread at exit to look
