@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -332,7 +333,7 @@ private:
     // first pattern either is given up.
     bool listByInitials(const std::string& folder, FolderId& id, std::vector<Entry>& entries)
     {
-        std::vector<std::string> names;
+        std::set<std::string> names;
         bool answered = false;
         for (const std::string& pattern : initials_) {
             auto reply = children_->call({wire::Call::list, folder, pattern, 0});
@@ -348,10 +349,8 @@ private:
             // A name Wine also matches by its short form ("WINE~1" for
             // ".wine") comes under two patterns: taken once.
             for (Entry& e : reply->entries)
-                if (std::find(names.begin(), names.end(), e.name) == names.end()) {
-                    names.push_back(e.name);
+                if (names.insert(e.name).second)
                     entries.push_back(std::move(e));
-                }
         }
         return answered;
     }
@@ -373,28 +372,18 @@ private:
     std::shared_ptr<Children> children_;
 };
 
-bool readAll(HANDLE from, char* data, std::size_t size)
+// Moves all of `size` bytes one way through the child's blocking pipe;
+// false once the parent has gone.
+bool moveAll(HANDLE pipe, bool write, char* data, std::size_t size)
 {
     while (size > 0) {
-        DWORD got = 0;
-        if (!ReadFile(from, data, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20)), &got, nullptr) || got == 0)
+        DWORD moved = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
+        if (!(write ? WriteFile(pipe, data, chunk, &moved, nullptr) : ReadFile(pipe, data, chunk, &moved, nullptr))
+            || moved == 0)
             return false;
-        data += got;
-        size -= got;
-    }
-    return true;
-}
-
-bool writeAll(HANDLE to, const std::string& bytes)
-{
-    const char* data = bytes.data();
-    std::size_t size = bytes.size();
-    while (size > 0) {
-        DWORD put = 0;
-        if (!WriteFile(to, data, static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20)), &put, nullptr) || put == 0)
-            return false;
-        data += put;
-        size -= put;
+        data += moved;
+        size -= moved;
     }
     return true;
 }
@@ -410,13 +399,13 @@ int serve(ChildListing listing)
     const std::shared_ptr<Lister> lister = listingLister(listing);
     for (;;) {
         std::string prefix(wire::kLengthBytes, '\0');
-        if (!readAll(in, prefix.data(), prefix.size()))
+        if (!moveAll(in, false, prefix.data(), prefix.size()))
             return 0;  // the parent has gone
         const auto length = wire::lengthOf(prefix);
         if (!length)
             return 1;
         std::string body(*length, '\0');
-        if (!readAll(in, body.data(), body.size()))
+        if (!moveAll(in, false, body.data(), body.size()))
             return 0;
         const auto request = wire::decodeRequest(body);
         if (!request)
@@ -442,7 +431,8 @@ int serve(ChildListing listing)
         // alone: it answers as an unreadable folder does.
         if (reply.empty() || reply.size() > wire::kMessageBytes)
             reply = wire::encodeReply(request->call, wire::Reply {});
-        if (!writeAll(out, wire::lengthPrefix(reply.size()) + reply))
+        std::string message = wire::lengthPrefix(reply.size()) + reply;
+        if (!moveAll(out, true, message.data(), message.size()))
             return 0;
     }
 }
