@@ -33,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using hoardwright::savefinder::kLutrisDatabaseBytes;
 using hoardwright::savefinder::lutrisDatabase;
 using hoardwright::savefinder::RecordBudget;
 using hoardwright::savefinder::Records;
@@ -147,9 +148,11 @@ void measure(const char* name, const std::string& path, double stopAfter)
         const Io before = ownIo();
         if (!path.empty()) {
             const auto start = std::chrono::steady_clock::now();
-            RecordBudget budget([&] {
-                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > stopAfter;
-            });
+            RecordBudget budget(
+                [&] {
+                    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > stopAfter;
+                },
+                {.bytes = kLutrisDatabaseBytes});
             const Records read = lutrisDatabase(path, budget);
             r.records = read.size();
             for (const auto& record : read)

@@ -9,6 +9,7 @@
 //   records_bench [--row NAME] [--limit SECONDS] [--work DIR]
 
 #include "core/savefinder/places/linuxhome.h"
+#include "core/savefinder/records/records.h"
 
 #include <signal.h>
 #include <sys/resource.h>

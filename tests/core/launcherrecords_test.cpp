@@ -12,6 +12,7 @@
 #include "core/savefinder/records/lutrisdb.h"
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/records/steamvdf.h"
+#include "core/savefinder/places/userdirs.h"
 #include "support/finderhome.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ std::string paddedLutrisFile(int n)
 }
 
 // A Heroic per-game settings file naming its prefix, a few kilobytes.
-std::string heroicGameConfig(const std::string& prefix)
+std::string heroicGameSettings(const std::string& prefix)
 {
     std::string json = "{\"omen\": {\"winePrefix\": \"" + prefix + "\", \"notes\": [";
     for (int i = 0; i < 200; ++i)
@@ -394,7 +395,7 @@ const HomeCase kHomes[] = {
      {"Spiele/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME"}},
     // A thousand names (hard links) of one GamesConfig file: read once.
     {"HeroicGamesConfigUnderAThousandNames",
-     {Text(".config/heroic/GamesConfig/omen.json", heroicGameConfig("$HOME/Heroic/omen")),
+     {Text(".config/heroic/GamesConfig/omen.json", heroicGameSettings("$HOME/Heroic/omen")),
       HardLinks(".config/heroic/GamesConfig/omen.json", 1000), Save("Heroic/omen/" + kGog + "/DARKOMEN.SAV", 1),
       Save("Games/Heroic/Dark Omen/SAVEGAME/DARKOMEN.SAV", 2)},
      {"Games/Heroic/Dark Omen/SAVEGAME = Heroic: Dark Omen/SAVEGAME",
@@ -511,8 +512,10 @@ TEST(LauncherRecordsHostile, ReadSettingsFileTakesOnlyPlainFiles)
                  {"dangling.json", ""},     {"big.json", ""},
                  {"fifo.json", ""},         {"", ""},
                  {"missing.json", ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(readSettingsFile(home.path() + "/" + c.name), c.text) << c.name;
+    for (const auto& c : cases) {
+        const auto file = readRecordFile(home.path() + "/" + c.name, kSettingsBytes);
+        EXPECT_EQ(file ? file->bytes : std::string(), c.text) << c.name;
+    }
 }
 
 // A search that is over stops a record file's reading where it is.
@@ -531,7 +534,7 @@ TEST(LauncherRecordsBudget, StopsWhenTheSearchDoes)
                 ++asked;
                 return c.stopping;
             },
-            c.nodes);
+            {.nodes = c.nodes});
         const Records out = lutrisGameFile(bomb, budget);
         EXPECT_TRUE(budget.spent()) << c.name;
         EXPECT_LE(out.size(), kRecordValues) << c.name;
@@ -714,12 +717,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BottlesRecords, ChosenFolderAndLibrary)
 {
     RecordBudget budget;
-    EXPECT_EQ(bottlesCustomPath(fixture("bottles/data.yml"), budget), "/home/p/SSD/Bottles");
-    EXPECT_EQ(bottlesCustomPath("custom_bottles_path: ''\n", budget), "");
-    EXPECT_EQ(bottlesCustomPath("[1, 2]", budget), "");
-    EXPECT_EQ(bottlesLibraryBottles(fixture("bottles/library.yml"), budget), (std::vector<std::string> {"Omen"}));
-    EXPECT_EQ(bottlesLibraryBottles("a: 1\nb: {bottle: 3}\nc: {bottle: {path: /x}}\n", budget),
-              (std::vector<std::string> {"/x"}));
+    EXPECT_EQ(bottlesData(fixture("bottles/data.yml"), budget), (Records {{Record::prefixes, "/home/p/SSD/Bottles"}}));
+    EXPECT_EQ(bottlesData("custom_bottles_path: ''\n", budget), Records());
+    EXPECT_EQ(bottlesData("[1, 2]", budget), Records());
+    // Bottles itself ignores a folder lent through the document portal.
+    EXPECT_EQ(bottlesData("custom_bottles_path: /run/user/1000/doc/ab12/Bottles\n", budget), Records());
+    EXPECT_EQ(bottlesLibrary(fixture("bottles/library.yml"), budget), (Records {{Record::prefix, "Omen"}}));
+    EXPECT_EQ(bottlesLibrary("a: 1\nb: {bottle: 3}\nc: {bottle: {path: /x}}\n", budget),
+              (Records {{Record::prefix, "/x"}}));
 }
 
 // Before 2021 Steam listed extra libraries as numbered values, on either
@@ -730,7 +735,7 @@ TEST(SteamLibraries, OldNumberedLibrariesOnEitherSystem)
     EXPECT_EQ(steamLibraryPaths("\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1600000000\"\n"
                                 "\t\"1\"\t\t\"D:\\\\SteamLibrary\"\n\t\"2\"\t\t\"/mnt/games/SteamLibrary\"\n}\n",
                                 budget),
-              (std::vector<std::string> {"D:\\SteamLibrary", "/mnt/games/SteamLibrary"}));
+              (Records {{Record::library, "D:\\SteamLibrary"}, {Record::library, "/mnt/games/SteamLibrary"}}));
 }
 
 // Records nested as deep as a settings file the search reads may be (1 MiB
@@ -741,8 +746,8 @@ TEST(SteamLibraries, OldNumberedLibrariesOnEitherSystem)
 struct DeepCase {
     const char* name;
     std::string text;
-    std::function<std::vector<std::string>(std::string_view, RecordBudget&)> read;
-    std::vector<std::string> expected;
+    std::function<Records(std::string, RecordBudget&)> read;
+    std::vector<std::string> expected;  // the records' paths
 };
 
 void PrintTo(const DeepCase& c, std::ostream* os)
@@ -796,26 +801,18 @@ TEST_P(DeepRecords, CostNoStackAndKeepWhatLiesBeside)
     std::vector<std::string> got;
     runOnSearchThreadStack([&] {
         RecordBudget budget;
-        got = c.read(c.text, budget);
+        got = paths(c.read(c.text, budget));
     });
     EXPECT_EQ(got, c.expected);
 }
 
-const auto kJsonKey = [](std::string_view text, RecordBudget& budget) {
-    return jsonStrings(text, "winePrefix", budget);
-};
-const auto kLegendary = [](std::string_view text, RecordBudget& budget) {
-    return paths(legendaryInstalled(text, budget));
-};
-const auto kSideload = [](std::string_view text, RecordBudget& budget) {
-    return paths(heroicSideloadGames(text, budget));
-};
-const auto kLutris = [](std::string_view text, RecordBudget& budget) { return paths(lutrisGameFile(text, budget)); };
-const auto kBottles = [](std::string_view text, RecordBudget& budget) { return bottlesLibraryBottles(text, budget); };
-const auto kSteamText = [](std::string_view text, RecordBudget& budget) { return steamLibraryPaths(text, budget); };
-const auto kSteamBinary = [](std::string_view text, RecordBudget& budget) {
-    return paths(steamShortcuts(text, budget));
-};
+const auto kJsonKey = heroicGameConfig;
+const auto kLegendary = legendaryInstalled;
+const auto kSideload = heroicSideloadGames;
+const auto kLutris = lutrisGameFile;
+const auto kBottles = bottlesLibrary;
+const auto kSteamText = steamLibraryPaths;
+const auto kSteamBinary = steamShortcuts;
 
 INSTANTIATE_TEST_SUITE_P(
     AsDeepAsTheSearchReads, DeepRecords,
@@ -857,12 +854,13 @@ std::string bottlesDataOfHalfAMillionNodes()
 }
 
 // Bottles' library.yml whose thousand entries each alias one map of
-// forty thousand keys, the bottle's path last: each scan of the map is
-// counted, and the budget runs out in the second entry.
+// twenty thousand keys, the bottle's path last: the parse and each scan of
+// the map through an alias are counted, and the budget runs out in the
+// second entry.
 std::string bottlesLibraryAliasingABigMap()
 {
     std::string yml = "m: &m {";
-    for (int i = 0; i < 40'000; ++i)
+    for (int i = 0; i < 20'000; ++i)
         yml += "k" + std::to_string(i) + ": 0, ";
     yml += "path: /x}\n";
     for (int i = 0; i < 1000; ++i)
@@ -870,29 +868,26 @@ std::string bottlesLibraryAliasingABigMap()
     return yml;
 }
 
-const auto kBottlesCustom = [](std::string_view text, RecordBudget& budget) {
-    const std::string path = bottlesCustomPath(text, budget);
-    return path.empty() ? std::vector<std::string> {} : std::vector<std::string> {path};
-};
+const auto kBottlesCustom = bottlesData;
 // A budget two levels deep: what lies deeper is not read, by any reader.
-const auto kJsonTwoDeep = [](std::string_view text, RecordBudget&) {
-    RecordBudget shallow({}, kRecordNodes, kRecordValues, 2);
-    return jsonStrings(text, "winePrefix", shallow);
+const auto kJsonTwoDeep = [](std::string text, RecordBudget&) {
+    RecordBudget shallow({}, {.depth = 2});
+    return heroicGameConfig(std::move(text), shallow);
 };
-const auto kYamlTwoDeep = [](std::string_view text, RecordBudget&) {
-    RecordBudget shallow({}, kRecordNodes, kRecordValues, 2);
-    return lutrisPrefixes(text, shallow);
+const auto kYamlTwoDeep = [](std::string text, RecordBudget&) {
+    RecordBudget shallow({}, {.depth = 2});
+    return lutrisGameFile(std::move(text), shallow);
 };
-const auto kSteamTextOneValue = [](std::string_view text, RecordBudget&) {
-    RecordBudget one({}, kRecordNodes, 1);
-    return steamLibraryPaths(text, one);
+const auto kSteamTextOneValue = [](std::string text, RecordBudget&) {
+    RecordBudget one({}, {.values = 1});
+    return steamLibraryPaths(std::move(text), one);
 };
 
 INSTANTIATE_TEST_SUITE_P(
     WithinTheirBudget, DeepRecords,
     ::testing::Values(
         DeepCase {"BottlesDataOfHalfAMillionNodes", bottlesDataOfHalfAMillionNodes(), kBottlesCustom, {}},
-        DeepCase {"BottlesLibraryAliasingAFortyThousandKeyMap", bottlesLibraryAliasingABigMap(), kBottles, {"/x"}},
+        DeepCase {"BottlesLibraryAliasingATwentyThousandKeyMap", bottlesLibraryAliasingABigMap(), kBottles, {"/x"}},
         DeepCase {"JsonWithinTheDepth", "{\"a\": {\"winePrefix\": \"/x\"}}", kJsonTwoDeep, {"/x"}},
         DeepCase {"JsonPastTheDepth", "{\"a\": {\"b\": {\"winePrefix\": \"/x\"}}}", kJsonTwoDeep, {}},
         DeepCase {"YamlWithinTheDepth", "a:\n  prefix: /x\n", kYamlTwoDeep, {"/x"}},
@@ -919,6 +914,141 @@ TEST(LutrisDatabase, UnreadableOrForeignDatabasesNameNothing)
         EXPECT_TRUE(lutrisDatabase(home.path() + "/" + name, budget).empty()) << name;
     }
 }
+
+// Every reader against every hostile shape a record file can take, each
+// at most as large as the search reads: whatever the reader, the nodes it
+// spends stay within the file's allowance, its places within their cap,
+// its stack within a search thread's, and a search that is over stops it
+// at the budget's next stop check.
+struct ReaderRow {
+    const char* name;
+    Reader read;
+    std::uint64_t bytes;
+    // A shape of its own format that costs more than the allowance: the
+    // reader spends it all (none where no file within its size can).
+    const char* exhausts;
+};
+
+const ReaderRow kReaders[] = {
+    {"SteamLibraries", steamLibraryPaths, kSettingsBytes, "VdfBlocksWithoutPaths"},
+    {"SteamShortcuts", steamShortcuts, kSettingsBytes, "BinaryVdfMaps"},
+    {"HeroicConfig", heroicConfig, kSettingsBytes, "WideList"},
+    {"HeroicGameConfig", heroicGameConfig, kSettingsBytes, "WideList"},
+    {"HeroicGogInstalled", heroicGogInstalled, kSettingsBytes, "WideList"},
+    {"HeroicSideload", heroicSideloadGames, kSettingsBytes, "WideList"},
+    {"Legendary", legendaryInstalled, kSettingsBytes, "WideList"},
+    {"Nile", nileInstalled, kSettingsBytes, "WideList"},
+    {"LutrisGameFile", lutrisGameFile, kLutrisGameFileBytes, "YamlAliasBombWithoutPlaces"},
+    {"LutrisDatabase", lutrisGames, kLutrisDatabaseBytes, ""},
+    {"BottlesData", bottlesData, kSettingsBytes, "WideList"},
+    {"BottlesLibrary", bottlesLibrary, kSettingsBytes, "WideList"},
+    {"UserDirs", userDirs, kUserDirsBytes, ""},
+};
+
+// Repeats a piece to fill a settings file.
+std::string filled(const std::string& piece, std::size_t bytes = kSettingsBytes - 64)
+{
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + piece.size() <= bytes)
+        text += piece;
+    return text;
+}
+
+// A Lutris database of many games, at most the database's size bound.
+std::string manyGamesDatabase()
+{
+    const std::string path = ::testing::TempDir() + "hostile-pga.db";
+    std::remove(path.c_str());
+    std::vector<std::pair<std::string, std::string>> games;
+    for (int i = 0; i < 20'000; ++i)
+        games.push_back({"/g/" + std::to_string(i), "/g/" + std::to_string(i) + "/omen.exe"});
+    writeLutrisDatabase(path, games);
+    return fileText(path);
+}
+
+struct HostileShape {
+    const char* name;
+    std::function<std::string()> make;
+};
+
+const HostileShape kShapes[] = {
+    {"Empty", [] { return std::string(); }},
+    {"Zeros", [] { return std::string(kSettingsBytes, '\0'); }},
+    {"Noise",
+     [] {
+         std::string text(kSettingsBytes, ' ');
+         std::uint32_t x = 12345;
+         for (char& c : text)
+             c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+         return text;
+     }},
+    {"DeepBrackets", [] { return nested("[", "]"); }},
+    {"DeepBraces", [] { return nested("{\"a\":", "}"); }},
+    {"DeepDashes", [] { return "x:\n" + nested("- ", "") + "y\n"; }},
+    {"WideList", [] { return "[" + filled("0,") + "0]"; }},
+    {"WideMap", [] { return "{" + filled("\"winePrefix\": \"/p\", ") + "\"z\": 0}"; }},
+    {"YamlAliasBomb", [] { return aliasBomb(9, "{prefix: /p, path: /p, bottle: {path: /p}}"); }},
+    {"YamlAliasBombWithoutPlaces", [] { return aliasBomb(9, "{a: lol}"); }},
+    {"ManyValues", [] { return filled("prefix: /p\nXDG_A_DIR=\"/p\"\n\"path\" \"/p\"\n"); }},
+    {"VdfBlocks", [] { return filled("\"0\" { \"path\" \"/s\" } "); }},
+    {"VdfBlocksWithoutPaths", [] { return filled("\"a\" { \"b\" \"c\" } "); }},
+    {"BinaryVdfMaps", [] { return vdfMap("shortcuts", filled(vdfMap("0", vdfText("StartDir", "/g")), 900'000)); }},
+    {"LongLine", [] { return "{\"winePrefix\": \"/" + std::string(kSettingsBytes - 64, 'a') + "\"}"; }},
+    {"ManyGamesDatabase", manyGamesDatabase},
+};
+
+void PrintTo(const ReaderRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+void PrintTo(const HostileShape& shape, std::ostream* os)
+{
+    *os << shape.name;
+}
+
+class EveryReader : public ::testing::TestWithParam<std::tuple<ReaderRow, HostileShape>> {};
+
+TEST_P(EveryReader, SpendsWithinItsBudgetAndStopsWhenTheSearchDoes)
+{
+    const auto& [reader, shape] = GetParam();
+    std::string text = shape.make();
+    if (text.size() > reader.bytes)
+        text.resize(reader.bytes);
+    std::size_t spent = 0;
+    std::size_t spentStopped = 0;
+    Records records;
+    runOnSearchThreadStack([&] {
+        RecordBudget budget({}, {.bytes = reader.bytes});
+        records = reader.read(text, budget);
+        spent = budget.spentNodes();
+        int asked = 0;
+        RecordBudget over(
+            [&] {
+                ++asked;
+                return true;
+            },
+            {.bytes = reader.bytes});
+        reader.read(text, over);
+        spentStopped = over.spentNodes();
+        EXPECT_LE(asked, 1) << "the search was asked again after it said it was over";
+    });
+    EXPECT_LE(spent, kRecordNodes);
+    if (std::string_view(reader.exhausts) == shape.name) {
+        EXPECT_EQ(spent, kRecordNodes) << "its parse is not counted";
+    }
+    EXPECT_LE(records.size(), kRecordValues);
+    // A reader that spent past one stop check's interval was stopped there.
+    if (spent > kStopCheckEvery) {
+        EXPECT_LE(spentStopped, kStopCheckEvery);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, EveryReader, ::testing::Combine(::testing::ValuesIn(kReaders), ::testing::ValuesIn(kShapes)),
+                         [](const ::testing::TestParamInfo<std::tuple<ReaderRow, HostileShape>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace hoardwright::savefinder

@@ -254,7 +254,7 @@ long childPeakKib(const std::string& path)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        RecordBudget budget;
+        RecordBudget budget({}, {.bytes = kLutrisDatabaseBytes});
         const Records read = path.empty() ? Records() : lutrisDatabase(path, budget);
         ::_exit(read.size() <= kRecordValues ? 0 : 1);
     }
@@ -276,7 +276,7 @@ TEST_P(ReadsLutrisDatabase, WithinItsBoundsWritingNothing)
 
     const TempWatch watch;
     ASSERT_TRUE(watch.valid());
-    RecordBudget budget;
+    RecordBudget budget({}, {.bytes = kLutrisDatabaseBytes});
     EXPECT_EQ(lutrisDatabase(path, budget), c.expected);
     EXPECT_FALSE(watch.touched()) << "a file was made or written in the temp folder";
     EXPECT_TRUE(fs::is_empty(folders().temp().path()));
@@ -313,7 +313,7 @@ TEST(LutrisDatabase, ReadsTheFileAloneBesideALiveLog)
     const auto logBefore = fs::last_write_time(path + "-wal");
     const auto logSize = fs::file_size(path + "-wal");
 
-    RecordBudget budget;
+    RecordBudget budget({}, {.bytes = kLutrisDatabaseBytes});
     EXPECT_EQ(lutrisDatabase(path, budget), kThreeGamesRead);
     EXPECT_EQ(fs::last_write_time(path + "-wal"), logBefore);
     EXPECT_EQ(fs::file_size(path + "-wal"), logSize);
@@ -355,7 +355,7 @@ TEST(LutrisDatabase, SwappedWithAFifoIsNeverOpened)
         }
     });
     for (int i = 0; i < 300; ++i) {
-        RecordBudget budget;
+        RecordBudget budget({}, {.bytes = kLutrisDatabaseBytes});
         const Records found = lutrisDatabase(path, budget);
         EXPECT_TRUE(found.empty() || found == kThreeGamesRead);
     }
@@ -368,7 +368,7 @@ TEST(LutrisDatabase, SwappedWithAFifoIsNeverOpened)
     if (fs::is_fifo(path)) {
         ASSERT_EQ(::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE), 0);
     }
-    RecordBudget budget;
+    RecordBudget budget({}, {.bytes = kLutrisDatabaseBytes});
     EXPECT_EQ(lutrisDatabase(path, budget), kThreeGamesRead);
 }
 

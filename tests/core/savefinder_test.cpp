@@ -791,7 +791,7 @@ TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
                                                        for (int i = 0; i < 1000; ++i)
                                                            sum = sum + static_cast<std::uint64_t>(i);
                                                    } else {
-                                                       sum = sum + d.lister().readSettings(record).size();
+                                                       sum = sum + d.lister().readRecord(record, kSettingsBytes)->bytes.size();
                                                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
                                                    }
                                                }
@@ -1314,13 +1314,18 @@ struct TextCase {
     std::vector<std::string> values;
 };
 
-// Each case's text read by read(text, budget), with a budget of its own.
+// Each case's text read by read(text, budget), with a budget of its own:
+// the paths of the records of one kind.
 template <std::size_t N, class Read>
-void expectEachRead(const TextCase (&cases)[N], Read read)
+void expectEachRead(const TextCase (&cases)[N], Read read, Record::Kind kind)
 {
     for (const TextCase& c : cases) {
         RecordBudget budget;
-        EXPECT_EQ(read(c.text, budget), c.values) << c.name;
+        std::vector<std::string> values;
+        for (const Record& r : read(c.text, budget))
+            if (r.kind == kind)
+                values.push_back(r.path);
+        EXPECT_EQ(values, c.values) << c.name;
     }
 }
 
@@ -1350,8 +1355,7 @@ TEST(LauncherFiles, SteamLibraryFolders)
          "ELF\x02\x01\x01{{{}}}\"",
          {}},
     };
-    expectEachRead(cases,
-                   [](const std::string& text, RecordBudget& budget) { return steamLibraryPaths(text, budget); });
+    expectEachRead(cases, steamLibraryPaths, Record::library);
 }
 
 TEST(LauncherFiles, LutrisGamePrefixes)
@@ -1373,7 +1377,7 @@ TEST(LauncherFiles, LutrisGamePrefixes)
         {"folded over two lines", "game:\n  prefix: \"/home/p/long\n    name\"\n", {"/home/p/long name"}},
         {"not YAML at all", "game: [unclosed\n  prefix: \"/x\n", {}},
     };
-    expectEachRead(cases, [](const std::string& text, RecordBudget& budget) { return lutrisPrefixes(text, budget); });
+    expectEachRead(cases, lutrisGameFile, Record::prefix);
 }
 
 TEST(LauncherFiles, HeroicJsonStrings)
@@ -1402,8 +1406,7 @@ TEST(LauncherFiles, HeroicJsonStrings)
          std::string(5000, '[') + "{\"winePrefix\": \"/deep\"}" + std::string(5000, ']'),
          {}},
     };
-    expectEachRead(
-        cases, [](const std::string& text, RecordBudget& budget) { return jsonStrings(text, "winePrefix", budget); });
+    expectEachRead(cases, heroicGameConfig, Record::prefix);
 }
 
 // This system's search, as both faces start it: its home and the launchers'

@@ -15,7 +15,7 @@ namespace {
 struct UserDirsCase {
     const char* name;
     std::string text;
-    std::vector<std::string> expected;  // "KEY folder"
+    std::vector<std::string> expected;  // "games folder" (one games are kept in) or "folder folder"
 };
 
 void PrintTo(const UserDirsCase& c, std::ostream* os)
@@ -38,27 +38,27 @@ const UserDirsCase kUserDirs[] = {
      "# This file is written by xdg-user-dirs-update\n# If you want to change or add directories, just edit\n"
      "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\nXDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n"
      "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
-     {"DESKTOP /home/p/Schreibtisch", "DOWNLOAD /home/p/Downloads", "DOCUMENTS /home/p/Dokumente"}},
+     {"games ~/Schreibtisch", "games ~/Downloads", "games ~/Dokumente"}},
     {"AbsolutePathsSpacesAndEscapes",
      "XDG_DOCUMENTS_DIR=\"/data/Mes documents\"\n  XDG_DESKTOP_DIR=\"$HOME/Bureau \\\"x\\\"\"  \r\n",
-     {"DOCUMENTS /data/Mes documents", "DESKTOP /home/p/Bureau \"x\""}},
-    {"TrailingSlashesDropped", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads//\"\n", {"DOWNLOAD /home/p/Downloads"}},
+     {"games /data/Mes documents", "games ~/Bureau \"x\""}},
+    {"TrailingSlashesDropped", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads//\"\n", {"games ~/Downloads"}},
     // xdg-user-dirs turns a folder off by setting it to the home.
     {"FolderSetToTheHomeIsOff", "XDG_DESKTOP_DIR=\"$HOME/\"\nXDG_DOWNLOAD_DIR=\"$HOME\"\n", {}},
     {"RelativeUnquotedAndOddLinesLeftOut",
      "XDG_DESKTOP_DIR=Desktop\nXDG_MUSIC_DIR=\"Music\"\nXDG_X_DIR=\"$HOMEX/y\"\nXDG_Y_DIR=\"$HOME/y\" rm -rf\n"
      "XDG_lower_DIR=\"$HOME/l\"\nXDG__DIR=\"$HOME/e\"\nXDG_DOCS=\"$HOME/d\"\nXDG_Z_DIR=\"$HOME/unterminated\n"
      "XDG_T_DIR=\"$HOME/t\tab\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n",
-     {"DOCUMENTS /home/p/Documents"}},
+     {"games ~/Documents"}},
     {"FirstOfAKeyNamedTwiceCounts",
      "XDG_DESKTOP_DIR=\"$HOME/A\"\nXDG_DESKTOP_DIR=\"$HOME/B\"\n",
-     {"DESKTOP /home/p/A"}},
-    {"OverlongLineSkipped", kLongLine, {"MUSIC /home/p/M"}},
+     {"games ~/A"}},
+    {"OverlongLineSkipped", kLongLine, {"folder ~/M"}},
     {"AtMostSixteenFolders",
      manyFolders(),
-     {"K0 /home/p/f0", "K1 /home/p/f1", "K2 /home/p/f2", "K3 /home/p/f3", "K4 /home/p/f4", "K5 /home/p/f5",
-      "K6 /home/p/f6", "K7 /home/p/f7", "K8 /home/p/f8", "K9 /home/p/f9", "K10 /home/p/f10", "K11 /home/p/f11",
-      "K12 /home/p/f12", "K13 /home/p/f13", "K14 /home/p/f14", "K15 /home/p/f15"}},
+     {"folder ~/f0", "folder ~/f1", "folder ~/f2", "folder ~/f3", "folder ~/f4", "folder ~/f5",
+      "folder ~/f6", "folder ~/f7", "folder ~/f8", "folder ~/f9", "folder ~/f10", "folder ~/f11",
+      "folder ~/f12", "folder ~/f13", "folder ~/f14", "folder ~/f15"}},
     {"NothingInBinary", std::string("\0\xff\xfe XDG_\0", 9), {}},
 };
 
@@ -67,8 +67,9 @@ class ReadsUserDirs : public ::testing::TestWithParam<UserDirsCase> {};
 TEST_P(ReadsUserDirs, Folders)
 {
     std::vector<std::string> got;
-    for (const UserFolder& f : parseUserDirs(GetParam().text, "/home/p/"))
-        got.push_back(f.key + ' ' + f.folder);
+    RecordBudget budget;
+    for (const Record& f : userDirs(GetParam().text, budget))
+        got.push_back((f.kind == Record::games ? "games " : "folder ") + f.path);
     EXPECT_EQ(got, GetParam().expected);
 }
 

@@ -5,6 +5,7 @@
 #include "core/savefinder/places/places_windows.h"
 #include "core/savefinder/places/winehome_windows.h"
 #include "core/savefinder/places/winepaths.h"
+#include "core/savefinder/records/records.h"
 #include "core/virtualstore/virtualstore_windows.h"
 #include "core/system/environment_windows.h"
 #include "scratch.h"
@@ -26,6 +27,14 @@ using wintest::ScratchDir;
 using wintest::writeFile;
 
 namespace sf = savefinder;
+
+// A settings file's bytes as the search reads them: within kSettingsBytes,
+// empty when it gives nothing.
+std::string settings(sf::Lister& lister, const std::string& path)
+{
+    auto file = lister.readRecord(path, sf::kSettingsBytes);
+    return file ? file->bytes : std::string();
+}
 
 std::string u8(const std::filesystem::path& path)
 {
@@ -122,7 +131,7 @@ TEST_F(ZDriveListerAsking, TakesLinuxPathsAndAsksThroughZ)
     EXPECT_TRUE(lister->list("/home/deck/Games", id, entries));
     EXPECT_EQ(entries.size(), 1U);
     EXPECT_TRUE(lister->facts("/home/deck/Games/SAVEGAME", "DARKOMEN.SAV"));
-    EXPECT_EQ(lister->readSettings("/home/deck/.local/share/Steam/steamapps/libraryfolders.vdf"), "text");
+    EXPECT_EQ(settings(*lister, "/home/deck/.local/share/Steam/steamapps/libraryfolders.vdf"), "text");
     windows->resolvesTo = "Z:\\home\\deck\\.local\\share\\Steam";
     EXPECT_EQ(lister->resolve("/home/deck/.local/share/Steam/"),
               std::optional<std::string>("/home/deck/.local/share/Steam"));
@@ -143,7 +152,7 @@ TEST_F(ZDriveListerAsking, RefusesWhatZCannotNameAndWhatLiesOffIt)
     EXPECT_FALSE(lister->list("Games", id, entries));
     EXPECT_FALSE(lister->resolve("~/Games"));
     EXPECT_FALSE(lister->facts("/home/deck", "a\\b"));
-    EXPECT_EQ(lister->readSettings("/home/deck/a\\b.vdf"), "");
+    EXPECT_EQ(settings(*lister, "/home/deck/a\\b.vdf"), "");
     EXPECT_TRUE(windows->asked.empty());
     // A path that comes back on another drive is not a Linux folder.
     windows->resolvesTo = "C:\\users\\deck";
@@ -191,10 +200,10 @@ TEST(WindowsLister, ReadsSettingsFilesUpToTheirLimitOnly)
     writeFile(dir / L"libraryfolders.vdf", {'"', 'x', '"'});
     writeFile(dir / L"huge.vdf", std::vector<std::uint8_t>(sf::kSettingsBytes + 1, 'x'));
     const auto lister = windowsLister();
-    EXPECT_EQ(lister->readSettings(u8(dir / L"libraryfolders.vdf")), "\"x\"");
-    EXPECT_EQ(lister->readSettings(u8(dir / L"huge.vdf")), "");
-    EXPECT_EQ(lister->readSettings(u8(dir / L"missing.vdf")), "");
-    EXPECT_EQ(lister->readSettings(u8(dir.path())), "") << "a folder is not a settings file";
+    EXPECT_EQ(settings(*lister, u8(dir / L"libraryfolders.vdf")), "\"x\"");
+    EXPECT_EQ(settings(*lister, u8(dir / L"huge.vdf")), "");
+    EXPECT_EQ(settings(*lister, u8(dir / L"missing.vdf")), "");
+    EXPECT_EQ(settings(*lister, u8(dir.path())), "") << "a folder is not a settings file";
 }
 
 // GOG's installer writes its entries into the 32-bit view of HKLM; a
@@ -285,6 +294,59 @@ TEST_F(GogRegistry, ASearchFindsTheSavesInWindowsPlacesNewestFirst)
             EXPECT_NE(f.label.find("Dark Omen"), std::string::npos) << "names the game: " << f.label;
         }
     }
+}
+
+// Steam's install as the registry names it (with "/", as Steam writes it):
+// a game added to Steam by hand (its binary shortcuts.vdf, which Steam
+// writes on Windows as on Linux) is searched as the Linux program searches
+// it, labelled as a shortcut.
+TEST(SteamOnWindows, AGameAddedByHandIsSearched)
+{
+    ScratchDir dir;
+    const auto steam = dir / L"Steam";
+    const auto game = dir / L"Elsewhere" / L"Dark Omen";
+    std::filesystem::create_directories(steam / L"userdata" / L"1234" / L"config");
+    std::filesystem::create_directories(game / L"SAVEGAME");
+    writeFile(game / L"SAVEGAME" / L"DARKOMEN.SAV", patternBytes(4096));
+    const std::string start = "\"" + u8(game) + "\"";
+    std::string vdf = std::string("\0shortcuts\0", 11) + std::string("\0" "0\0", 3) + "\x01StartDir" + '\0' + start
+                      + '\0' + "\x01" "exe" + '\0' + "\"" + u8(game / L"DARKOMEN.EXE") + "\"" + '\0' + "\x08\x08\x08";
+    writeFile(steam / L"userdata" / L"1234" / L"config" / L"shortcuts.vdf",
+              std::vector<std::uint8_t>(vdf.begin(), vdf.end()));
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    wchar_t old[1024];
+    DWORD oldBytes = sizeof old;
+    DWORD oldType = 0;
+    const bool hadOld = RegQueryValueExW(key, L"SteamPath", nullptr, &oldType, reinterpret_cast<BYTE*>(old), &oldBytes)
+                        == ERROR_SUCCESS;
+    std::wstring path = steam.wstring();
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    RegSetValueExW(key, L"SteamPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+
+    sf::Options options;
+    options.patterns = {"darkomen.*"};
+    options.background = false;
+    sf::Search search(windowsLister(), windowsSources({}), options);
+    search.start();
+    const bool finished = search.waitUntilFinished(std::chrono::seconds(60));
+    const sf::Snapshot found = search.snapshot();
+    if (hadOld)
+        RegSetValueExW(key, L"SteamPath", 0, oldType, reinterpret_cast<const BYTE*>(old), oldBytes);
+    else
+        RegDeleteValueW(key, L"SteamPath");
+    RegCloseKey(key);
+
+    ASSERT_TRUE(finished);
+    std::vector<std::string> labels;
+    for (const auto& f : found.folders)
+        if (f.folder == u8(game / L"SAVEGAME"))
+            labels.push_back(f.label);
+    EXPECT_EQ(labels, std::vector<std::string> {"Steam (shortcut): Dark Omen/SAVEGAME"});
 }
 
 // The search's Windows places and VirtualStore's rule read the protected

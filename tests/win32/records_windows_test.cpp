@@ -49,11 +49,11 @@ TEST(WindowsRecords, YamlReadsALutrisGameFile)
 TEST(WindowsRecords, JsonReadsHeroicsInstalledList)
 {
     sf::RecordBudget budget;
-    EXPECT_EQ(sf::jsonStrings(R"({"installed":[{"appName":"1207658869",
+    EXPECT_EQ(sf::heroicGogInstalled(R"({"installed":[{"appName":"1207658869",
         "install_path":"/run/media/deck/SD/Heroic/Dark Omen","platform":"windows"}]})",
-                              "install_path", budget),
-              (std::vector<std::string> {"/run/media/deck/SD/Heroic/Dark Omen"}));
-    EXPECT_TRUE(sf::jsonStrings(R"({"installed": [)", "install_path", budget).empty());
+                                     budget),
+              (sf::Records {{sf::Record::game, "/run/media/deck/SD/Heroic/Dark Omen"}}));
+    EXPECT_TRUE(sf::heroicGogInstalled(R"({"installed": [)", budget).empty());
 }
 
 struct CloseDb {

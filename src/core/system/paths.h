@@ -23,4 +23,16 @@ inline bool isAbsoluteLinuxPath(std::string_view path)
     return !path.empty() && path.front() == '/';
 }
 
+// Whether a path is absolute on either system: "/games", "C:\\Games",
+// "C:/Games" or a share's "\\\\server\\games". Steam's records are read on
+// both systems and name the paths of the system Steam runs on.
+inline bool isAbsolutePath(std::string_view path)
+{
+    if (isAbsoluteLinuxPath(path))
+        return true;
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
+        return true;
+    return path.size() >= 3 && path[0] == '\\' && path[1] == '\\';
+}
+
 }  // namespace hoardwright::system

@@ -53,12 +53,6 @@ void Search::start()
     }
 }
 
-std::string Lister::readSettings(const std::string& path)
-{
-    auto file = readRecord(path, kSettingsBytes);
-    return file ? std::move(file->bytes) : std::string();
-}
-
 bool Lister::offLimits(const std::string&) const
 {
     return false;

@@ -91,10 +91,6 @@ public:
     // or larger than most bytes. The only files read.
     virtual std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) = 0;
 
-    // A settings file's bytes: readRecord's within kSettingsBytes, empty
-    // when it gives nothing.
-    std::string readSettings(const std::string& path);
-
     // A folder never searched as a place: on Linux the root and the
     // kernel's folders (/proc, /sys, /dev), which a link or a record can
     // name ("install_path": "/") and which hold no game.
@@ -104,8 +100,6 @@ public:
     virtual std::string join(const std::string& folder, std::string_view name) const;
     virtual char separator() const { return '/'; }
 };
-
-inline constexpr std::size_t kSettingsBytes = 1 << 20;
 
 // A folder tree to search for saves.
 struct Place {

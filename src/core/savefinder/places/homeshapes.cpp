@@ -3,8 +3,10 @@
 #include "core/system/paths.h"
 
 #include "core/savefinder/places/homepaths.h"
+#include "core/savefinder/places/launchers.h"
 #include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/placeshapes.h"
+#include "core/savefinder/places/recordplaces.h"
 #include "core/savefinder/places/userdirs.h"
 
 #include <memory>
@@ -35,18 +37,24 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
                  if (!realHome)
                      return;
                  auto scan = std::make_shared<ShapeScan>(*realHome, true);
-                 // What the launchers' places already take as prefixes keeps
-                 // their names.
-                 for (const std::string& prefix : {joinLinuxPath(home, ".wine"), winePrefix})
-                     if (isAbsoluteLinuxPath(prefix))
-                         if (const auto real = lister.resolve(prefix))
+                 // What the launchers' places already take as prefixes, or
+                 // as folders of them, keeps their names.
+                 for (const Launcher& l : launchers())
+                     for (const LinuxFolder& f : l.linux) {
+                         if (f.holds != Holds::prefix && f.holds != Holds::prefixes)
+                             continue;
+                         const std::string base = f.under == Under::home     ? home
+                                                  : f.under == Under::data   ? dataHome
+                                                  : f.under == Under::config ? configHome
+                                                                             : winePrefix;
+                         if (!isAbsoluteLinuxPath(base))
+                             continue;
+                         const auto real = lister.resolve(f.path.empty() ? base : joinLinuxPath(base, f.path));
+                         if (real && f.holds == Holds::prefix)
                              scan->knownPrefix(*real);
-                 for (const std::string& folder :
-                      {joinLinuxPath(home, "Games"), joinLinuxPath(home, ".cxoffice"),
-                       joinLinuxPath(dataHome, "wineprefixes"), joinLinuxPath(home, ".PlayOnLinux/wineprefix"),
-                       joinLinuxPath(dataHome, "bottles/bottles")})
-                     if (const auto real = lister.resolve(folder))
-                         scan->knownPrefixFolder(*real);
+                         else if (real)
+                             scan->knownPrefixFolder(*real);
+                     }
 
                  for (const std::string_view secret : kSecretHomeFolders)
                      scan->neverListed(joinLinuxPath(*realHome, secret));
@@ -57,12 +65,15 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
                  // The player's folders are roots of their own, looked at
                  // after the home's top, each with its own caps.
                  std::vector<ShapeRoot> roots {{joinLinuxPath(home, "Games"), "Games", 1, true, false}};
-                 for (const UserFolder& f :
-                      parseUserDirs(lister.readSettings(joinLinuxPath(configHome, "user-dirs.dirs")), home)) {
-                     if (isGameKeepingFolder(f.key))
-                         roots.push_back({f.folder, baseName(f.folder), kUserFolderLevels, false, true});
+                 for (const Record& f :
+                      readRecords(d, joinLinuxPath(configHome, "user-dirs.dirs"), userDirs, kUserDirsBytes)) {
+                     const std::string folder = h->expand(f.path);
+                     if (!isAbsoluteLinuxPath(folder) || folder == home)
+                         continue;
+                     if (f.kind == Record::games)
+                         roots.push_back({folder, baseName(folder), kUserFolderLevels, false, true});
                      else
-                         roots.push_back({f.folder, baseName(f.folder), 1, true, false});
+                         roots.push_back({folder, baseName(folder), 1, true, false});
                  }
                  for (const char* name : {"Desktop", "Downloads", "Documents"})
                      roots.push_back({joinLinuxPath(home, name), name, kUserFolderLevels, false, true});

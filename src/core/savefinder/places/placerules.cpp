@@ -68,11 +68,18 @@ void addGamesFolder(Discovery& d, const std::string& dir, const std::string& lau
 
 void addGame(Discovery& d, const std::string& dir, const std::string& launcher, int rank)
 {
-    if (!isAbsoluteLinuxPath(dir))
+    if (!system::isAbsolutePath(dir))
         return;
     d.addSource({"game " + dir, [=](Discovery& d) {
-                     if (const auto folder = d.lister().resolve(dir))
-                         d.addPlace({*folder, parentOf(*folder), launcher, {}, true, rank});
+                     const auto folder = d.lister().resolve(dir);
+                     if (!folder)
+                         return;
+                     // Labels show the game's own folder's name.
+                     const std::size_t cut = folder->find_last_of(d.lister().separator() == '/' ? "/" : "/\\");
+                     const std::string parent = cut == std::string::npos || cut == 0 ? folder->substr(0, 1)
+                                                : cut == 2 && (*folder)[1] == ':' ? folder->substr(0, 3)
+                                                                                  : folder->substr(0, cut);
+                     d.addPlace({*folder, parent, launcher, {}, true, rank});
                  }});
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/places/homepaths.h"
+#include "core/savefinder/places/launchers.h"
 
 #include <string>
 #include <string_view>
@@ -12,10 +13,6 @@
 // folders that never are one. Compiled for both systems, as the Linux
 // home's places are.
 namespace hoardwright::savefinder {
-
-// Which launcher names a folder that two of them reach: the one that set
-// it up, before a place that merely holds it.
-enum Rank { wine, steam, lutris, heroic, bottles, winetricks, playOnLinux, crossOver, unpacked };
 
 // The root and the kernel's folders (/proc, /sys, /dev), never searched as
 // a place on Linux, nor through Z:.

@@ -1,11 +1,12 @@
 #include "core/savefinder/places/places_windows.h"
 
+#include "core/savefinder/places/launchers.h"
 #include "core/savefinder/places/lister_windows.h"
+#include "core/savefinder/places/steamplaces.h"
 #include "core/savefinder/places/userfolders_windows.h"
 #include "core/system/paths.h"
 #include "core/virtualstore/virtualstore.h"
 #include "core/virtualstore/virtualstore_windows.h"
-#include "core/savefinder/records/steamvdf.h"
 
 #include <windows.h>
 
@@ -113,77 +114,106 @@ WindowsFolders windowsFolders()
     return folders;
 }
 
-std::vector<std::wstring> gogGamePaths()
+namespace {
+
+// The value of each sub-key of an HKEY_LOCAL_MACHINE key, in both registry
+// views, each path once.
+std::vector<std::wstring> subKeyValues(const std::wstring& key, const std::wstring& value)
 {
     std::vector<std::wstring> paths;
     for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-        HKEY games = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\GOG.com\\Games", 0,
-                          KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view, &games)
+        HKEY parent = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | view, &parent)
             != ERROR_SUCCESS)
             continue;
         wchar_t name[256];
         for (DWORD i = 0;; ++i) {
             DWORD length = 256;
-            if (RegEnumKeyExW(games, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            if (RegEnumKeyExW(parent, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
                 break;
-            const std::wstring key = std::wstring(L"SOFTWARE\\GOG.com\\Games\\") + name;
-            std::wstring path = registryText(HKEY_LOCAL_MACHINE, key.c_str(), L"path", view);
+            const std::wstring sub = key + L"\\" + name;
+            std::wstring path = registryText(HKEY_LOCAL_MACHINE, sub.c_str(), value.c_str(), view);
             if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
                 paths.push_back(std::move(path));
         }
-        RegCloseKey(games);
+        RegCloseKey(parent);
     }
     return paths;
+}
+
+// The paths a registry-kept folder of a launcher names, read on a search
+// thread.
+std::vector<std::wstring> registryPaths(const WindowsFolder& f)
+{
+    const std::wstring key(f.key);
+    const std::wstring value(f.value);
+    if (f.root == WindowsRoot::localMachineKeys)
+        return subKeyValues(key, value);
+    std::vector<std::wstring> paths;
+    const HKEY root = f.root == WindowsRoot::currentUserValue ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
+        if (std::wstring path = registryText(root, key.c_str(), value.c_str(), view); !path.empty())
+            paths.push_back(std::move(path));
+    return paths;
+}
+
+// One folder a launcher keeps, searched in its own drive's group.
+SourceEntry launcherFolderSource(const Launcher& l, Holds holds, std::wstring path)
+{
+    // Steam writes its path with "/" in the registry.
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    const std::string label(l.label);
+    switch (holds) {
+    case Holds::game:
+        return placeSource(path, parentOf(path), label, l.rank);
+    case Holds::games:
+        return placeSource(path, path, label, l.rank, {}, false);
+    case Holds::steam:
+        return {driveGroup(path), [install = utf8(path)](Discovery& d) { steamInstall(d, install); }};
+    case Holds::prefix:
+    case Holds::prefixes:
+        break;
+    }
+    return {driveGroup(path), [](Discovery&) {}};
+}
+
+}  // namespace
+
+std::vector<std::wstring> gogGamePaths()
+{
+    return subKeyValues(L"SOFTWARE\\GOG.com\\Games", L"path");
 }
 
 std::vector<SourceEntry> windowsSources(const WindowsFolders& folders)
 {
     std::vector<SourceEntry> sources;
 
-    // The registry: GOG's games and Steam's folder, read on a search thread;
-    // each folder found is searched in its own drive's group.
+    // The launchers' folders the registry names (GOG's games, Steam's
+    // install), read on a search thread; each folder found is searched in
+    // its own drive's group.
     sources.push_back({"registry", [](Discovery& d) {
-                           for (const std::wstring& game : gogGamePaths())
-                               d.addSource(placeSource(game, parentOf(game), "GOG", 0));
-                           std::vector<std::wstring> steams;
-                           for (const auto& [root, key, name] :
-                                {std::tuple {HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath"},
-                                 std::tuple {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Valve\\Steam", L"InstallPath"}})
-                               for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
-                                   if (std::wstring path = registryText(root, key, name, view); !path.empty())
-                                       steams.push_back(std::move(path));
-                           for (std::wstring steam : steams) {
-                               std::replace(steam.begin(), steam.end(), L'/', L'\\');
-                               d.addSource({driveGroup(steam), [steam](Discovery& found) {
-                                                auto& lister = found.lister();
-                                                std::vector<std::string> libraries {utf8(steam)};
-                                                const std::string vdf = lister.readSettings(
-                                                    utf8(system::joinPath(steam, L"steamapps\\libraryfolders.vdf")));
-                                                RecordBudget budget([&found] { return found.stopping(); });
-                                                for (const std::string& library : steamLibraryPaths(vdf, budget))
-                                                    libraries.push_back(library);
-                                                for (const std::string& library : libraries) {
-                                                    const auto real = lister.resolve(library);
-                                                    if (!real || !found.claim("steam " + *real))
-                                                        continue;
-                                                    const std::wstring common =
-                                                        system::joinPath(utf16(*real), L"steamapps\\common");
-                                                    found.addSource(placeSource(common, common, "Steam", 1));
-                                                }
-                                            }});
-                           }
+                           for (const Launcher& l : launchers())
+                               for (const WindowsFolder& f : l.windows)
+                                   if (f.root != WindowsRoot::programFiles && f.root != WindowsRoot::eachFixedDrive)
+                                       for (std::wstring& path : registryPaths(f))
+                                           d.addSource(launcherFolderSource(l, f.holds, std::move(path)));
                        }});
-
-    for (const std::wstring& drive : folders.fixedDrives) {
-        const std::wstring gog = system::joinPath(drive, L"GOG Games");
-        sources.push_back(placeSource(gog, gog, "GOG Games", 0, {}, false));
-    }
+    // The launchers' folders at the top of each fixed drive, and below each
+    // Program Files folder.
+    for (const Launcher& l : launchers())
+        for (const WindowsFolder& f : l.windows) {
+            if (f.root == WindowsRoot::eachFixedDrive)
+                for (const std::wstring& drive : folders.fixedDrives)
+                    sources.push_back(launcherFolderSource(l, f.holds, system::joinPath(drive, f.key)));
+            if (f.root == WindowsRoot::programFiles)
+                for (const std::wstring& programs :
+                     {folders.programFilesX86, folders.programFiles, folders.programW6432})
+                    if (!programs.empty())
+                        sources.push_back(launcherFolderSource(l, f.holds, system::joinPath(programs, f.key)));
+        }
     for (const std::wstring& programs : {folders.programFilesX86, folders.programFiles, folders.programW6432}) {
         if (programs.empty())
             continue;
-        const std::wstring galaxy = system::joinPath(programs, L"GOG Galaxy\\Games");
-        sources.push_back(placeSource(galaxy, galaxy, "GOG Galaxy", 0, {}, false));
         // Windows' copy first: it is what the game reads when it has one.
         if (const auto copy = virtualstore::virtualStorePath(programs, {folders.localAppData, {programs}}))
             sources.push_back(placeSource(*copy, *copy, "VirtualStore", 1, {}, false));

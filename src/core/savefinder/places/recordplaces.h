@@ -2,56 +2,57 @@
 
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/places/homepaths.h"
-#include "core/savefinder/records/jsonrecords.h"
 #include "core/savefinder/records/records.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The launchers' records read within their budget, and what each names
-// taken as a place of the Linux home. Compiled for both systems, as the
-// Linux home's places are.
+// taken as a place. Compiled for both systems: the Linux home's places are
+// searched by both programs, and Steam's records are read on both.
 namespace hoardwright::savefinder {
 
-// What one launcher record names, read within its budget: it stops when
-// the search does. A reader that fails (a parser's exception, memory that
-// ran out) loses only this record, never the places its source has found.
-template <class Read>
-auto guardedRecord(Discovery& d, Read read) -> decltype(read(std::declval<RecordBudget&>()))
+// What one launcher record names, given its bytes, read within its budget:
+// it stops when the search does. A reader that fails (a parser's
+// exception, memory that ran out) loses only this record, never the places
+// its source has found.
+Records parseRecords(Discovery& d, std::string bytes, Reader read, RecordCaps caps = {});
+
+// What one launcher record file names, read whole within caps.bytes: it
+// fails as its reader does, alone.
+Records readRecords(Discovery& d, const std::string& path, Reader read, RecordCaps caps = {});
+inline Records readRecords(Discovery& d, const std::string& path, Reader read, std::uint64_t bytes)
 {
-    try {
-        RecordBudget budget([&d] { return d.stopping(); });
-        return read(budget);
-    } catch (...) {
-        return {};
-    }
+    RecordCaps caps;
+    caps.bytes = bytes;
+    return readRecords(d, path, read, caps);
 }
 
-// What one launcher record names, given its bytes.
-template <class Parse>
-auto parseRecords(Discovery& d, std::string_view bytes, Parse parse)
-{
-    return guardedRecord(d, [&](RecordBudget& budget) { return parse(bytes, budget); });
-}
+// Whom the places a launcher's records name belong to, and where their
+// paths start: "~/" below the home (none for Steam's, read on either
+// system); a relative path names nothing, but for a launcher whose records
+// name prefixes below its folder of prefixes (Bottles' library).
+struct RecordPlaces {
+    Home home = {};
+    std::string label = {};
+    int rank = 0;
+    // The folder of prefixes a relative path is below: the launcher's
+    // own, or the last one a record chose; empty where none is.
+    std::string prefixesFolder = {};
+    bool relativeBelowPrefixes = false;
+    bool nestedPrefixes = false;
+    std::vector<std::string_view> skip = {};
 
-// What one launcher record file names: its reading fails as its reader
-// does, alone.
-template <class Parse>
-auto readRecords(Discovery& d, const std::string& path, Parse parse)
-{
-    return guardedRecord(d, [&](RecordBudget& budget) { return parse(d.lister().readSettings(path), budget); });
-}
+    std::vector<std::string> skipInGames() const { return {skip.begin(), skip.end()}; }
+};
 
-// Reads one key's string values, wherever they sit in a JSON record.
-inline auto jsonKey(std::string key)
-{
-    return
-        [key = std::move(key)](std::string_view text, RecordBudget& budget) { return jsonStrings(text, key, budget); };
-}
-
-// Each record as the place it is: a prefix, a game's folder, or the folder
-// beside a game's program.
-void addRecords(Discovery& d, const Home& h, const Records& records, const std::string& launcher, int rank);
+// Each record as the place it is: a prefix, a game's folder, the folder
+// beside a game's program, a folder of prefixes or of games. Each is
+// queued as a source of its own (it may be on any disk), and once however
+// many records name it. A folder of prefixes becomes the one later
+// relative paths are below, where they are.
+void addRecords(Discovery& d, RecordPlaces& places, const Records& records);
 
 }  // namespace hoardwright::savefinder

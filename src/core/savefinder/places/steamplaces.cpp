@@ -1,7 +1,6 @@
 #include "core/savefinder/places/steamplaces.h"
 
-#include "core/system/paths.h"
-
+#include "core/savefinder/places/launchers.h"
 #include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/recordplaces.h"
 #include "core/savefinder/records/records.h"
@@ -11,43 +10,45 @@ namespace hoardwright::savefinder {
 
 namespace {
 
-using system::joinLinuxPath;
-
-// One Steam library: its games' own folders and its Proton prefixes. A
-// library is a group of its own, even to find its real path: one on a
-// stalled share stalls alone.
+// One Steam library: its games' own folders and its Proton prefixes (on
+// Linux). A library is a group of its own, even to find its real path: one
+// on a stalled share stalls alone.
 void addSteamLibrary(Discovery& d, const std::string& path)
 {
     d.addSource({"steam library " + path, [path](Discovery& d) {
-                     const auto library = d.lister().resolve(path);
+                     Lister& lister = d.lister();
+                     const auto library = lister.resolve(path);
                      if (!library || !d.claim("steam library:" + *library))
                          return;
-                     const std::string steamapps = joinLinuxPath(*library, "steamapps");
-                     addGamesFolder(d, joinLinuxPath(steamapps, "common"), "Steam", steam);
+                     const std::string steamapps = lister.join(*library, "steamapps");
+                     addGamesFolder(d, lister.join(steamapps, "common"), "Steam", steam);
                      // A compatdata folder linked to another library's is
                      // read once, through its real path.
-                     const auto compatdata = d.lister().resolve(joinLinuxPath(steamapps, "compatdata"));
+                     const auto compatdata = lister.resolve(lister.join(steamapps, "compatdata"));
                      if (!compatdata)
                          return;
-                     for (const std::string& id : childFolders(d.lister(), *compatdata)) {
+                     for (const std::string& id : childFolders(lister, *compatdata)) {
                          if (d.stopping())
                              return;
-                         addPrefix(d, joinLinuxPath(joinLinuxPath(*compatdata, id), "pfx"), "Steam (Proton)", steam);
+                         addPrefix(d, lister.join(lister.join(*compatdata, id), "pfx"), "Steam (Proton)", steam);
                      }
                  }});
 }
 
-// Games added to Steam by hand (non-Steam shortcuts), for each of its users.
+// Games added to Steam by hand (non-Steam shortcuts), for each of its
+// users; their paths are absolute, on the system Steam runs on.
 void addSteamShortcuts(Discovery& d, const std::string& root)
 {
     if (!d.claim("steam shortcuts:" + root))
         return;
-    const std::string userdata = joinLinuxPath(root, "userdata");
-    for (const std::string& user : childFolders(d.lister(), userdata)) {
+    Lister& lister = d.lister();
+    const std::string userdata = lister.join(root, "userdata");
+    RecordPlaces places {.label = "Steam (shortcut)", .rank = steam};
+    for (const std::string& user : childFolders(lister, userdata)) {
         if (d.stopping())
             return;
-        addRecords(d, Home {}, readRecords(d, joinLinuxPath(userdata, user + "/config/shortcuts.vdf"), steamShortcuts),
-                   "Steam (shortcut)", steam);
+        const std::string file = lister.join(lister.join(lister.join(userdata, user), "config"), "shortcuts.vdf");
+        addRecords(d, places, readRecords(d, file, steamShortcuts));
     }
 }
 
@@ -59,9 +60,9 @@ void steamInstall(Discovery& d, const std::string& install)
     if (!root)
         return;
     addSteamLibrary(d, *root);
-    for (const std::string& path :
-         readRecords(d, joinLinuxPath(*root, "steamapps/libraryfolders.vdf"), steamLibraryPaths))
-        addSteamLibrary(d, path);
+    const std::string folders = d.lister().join(d.lister().join(*root, "steamapps"), "libraryfolders.vdf");
+    for (const Record& library : readRecords(d, folders, steamLibraryPaths))
+        addSteamLibrary(d, library.path);
     addSteamShortcuts(d, *root);
 }
 

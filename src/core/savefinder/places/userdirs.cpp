@@ -49,12 +49,12 @@ std::string trimmedFolder(std::string path)
 
 }  // namespace
 
-std::vector<UserFolder> parseUserDirs(std::string_view text, const std::string& home)
+Records userDirs(std::string file, RecordBudget& budget)
 {
-    std::vector<UserFolder> folders;
-    text = text.substr(0, kUserDirsBytes);
-    const std::string homeFolder = trimmedFolder(home);
-    while (!text.empty() && folders.size() < kUserFolders) {
+    Records folders;
+    std::vector<std::string_view> keys;
+    std::string_view text = std::string_view(file).substr(0, kUserDirsBytes);
+    while (!text.empty() && keys.size() < kUserFolders && budget.visit()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view {} : text.substr(end + 1);
@@ -72,17 +72,19 @@ std::vector<UserFolder> parseUserDirs(std::string_view text, const std::string& 
         const std::string value = unquoted(line.substr(equals + 1));
         std::string folder;
         if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
-            folder = homeFolder + value.substr(5);
+            folder = "~" + value.substr(5);
         else if (!value.empty() && value.front() == '/')
             folder = value;
         else
             continue;
         folder = trimmedFolder(std::move(folder));
-        if (folder.empty() || folder.front() != '/' || folder == homeFolder)
+        // The home itself is how xdg-user-dirs turns a folder off.
+        if (folder.empty() || folder == "~" || folder == "~/")
             continue;
-        if (std::any_of(folders.begin(), folders.end(), [&](const UserFolder& f) { return f.key == key; }))
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
             continue;
-        folders.push_back({std::string(key), std::move(folder)});
+        keys.push_back(key);
+        budget.add(folders, isGameKeepingFolder(key) ? Record::games : Record::folder, std::move(folder));
     }
     return folders;
 }

@@ -4,31 +4,39 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <initializer_list>
 #include <new>
 
 namespace hoardwright::savefinder {
 
 namespace {
 
-void collectJson(const nlohmann::json& node, std::string_view key, std::vector<std::string>& out, RecordBudget& budget,
-                 int depth = 0)
+// A key's string values, wherever they sit, each as a record of its kind.
+struct JsonKey {
+    std::string_view key;
+    Record::Kind kind;
+};
+
+// The document was built within the budget: its walk spends nothing more,
+// and only its places are counted.
+void collectJson(const nlohmann::json& node, std::initializer_list<JsonKey> keys, Records& out, RecordBudget& budget)
 {
-    if (depth > budget.depth() || !budget.visit())
-        return;
     if (node.is_object()) {
         for (const auto& [name, value] : node.items()) {
             if (!budget.roomFor())
                 return;
-            if (name == key && value.is_string())
-                budget.add(out, value.get<std::string>());
+            const auto wanted = std::find_if(keys.begin(), keys.end(), [&](const JsonKey& k) { return k.key == name; });
+            if (wanted != keys.end() && value.is_string())
+                budget.add(out, wanted->kind, value.get<std::string>());
             else
-                collectJson(value, key, out, budget, depth + 1);
+                collectJson(value, keys, out, budget);
         }
     } else if (node.is_array()) {
         for (const auto& item : node) {
             if (!budget.roomFor())
                 return;
-            collectJson(item, key, out, budget, depth + 1);
+            collectJson(item, keys, out, budget);
         }
     }
 }
@@ -99,20 +107,29 @@ std::string withLoneSurrogatesReplaced(std::string_view json)
 }
 
 // Heroic and Legendary write plain JSON; no comments, no exceptions thrown
-// out. Discarded (null) when it does not parse. Whatever lies deeper than
-// the budget's depth is dropped while parsing, never built: the document is
-// copied, walked and destroyed by recursion, and a file nested hundreds of
-// thousands deep would run a search thread out of stack. The parser
-// itself keeps its nesting on the heap, a few bytes a level.
-nlohmann::json parseJson(std::string_view json, const RecordBudget& budget)
+// out. Discarded (null) when it does not parse. Each value kept spends a
+// node of the budget; once they run out, or the search is over, the rest
+// of the text is parsed and dropped (1 MiB at most). Whatever lies deeper
+// than the budget's depth is dropped while parsing, never built: the
+// document is copied, walked and destroyed by recursion, and a file nested
+// hundreds of thousands deep would run a search thread out of stack. The
+// parser itself keeps its nesting on the heap, a few bytes a level.
+nlohmann::json parseJson(std::string_view json, RecordBudget& budget)
 {
+    using Event = nlohmann::json::parse_event_t;
     const int most = budget.depth();
-    const nlohmann::json::parser_callback_t shallow = [most](int depth, nlohmann::json::parse_event_t,
-                                                             nlohmann::json&) { return depth <= most; };
+    const nlohmann::json::parser_callback_t kept = [most, &budget](int depth, Event event, nlohmann::json&) {
+        if (depth > most)
+            return false;
+        // A key, or the end of an object or array, builds nothing.
+        if (event == Event::key || event == Event::object_end || event == Event::array_end)
+            return true;
+        return budget.visit();
+    };
     try {
         const std::string replaced = withLoneSurrogatesReplaced(json);
         const std::string_view text = replaced.empty() ? json : std::string_view(replaced);
-        nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), shallow, false);
+        nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), kept, false);
         if (document.is_discarded())
             return {};
         return document;
@@ -131,16 +148,35 @@ const std::string* stringAt(const nlohmann::json& object, const char* key)
     return &it->get_ref<const std::string&>();
 }
 
-}  // namespace
-
-std::vector<std::string> jsonStrings(std::string_view json, std::string_view key, RecordBudget& budget)
+Records jsonKeys(std::string_view json, std::initializer_list<JsonKey> keys, RecordBudget& budget)
 {
-    std::vector<std::string> out;
-    collectJson(parseJson(json, budget), key, out, budget);
+    Records out;
+    collectJson(parseJson(json, budget), keys, out, budget);
     return out;
 }
 
-Records heroicSideloadGames(std::string_view json, RecordBudget& budget)
+}  // namespace
+
+Records heroicConfig(std::string json, RecordBudget& budget)
+{
+    return jsonKeys(json,
+                    {{"winePrefix", Record::prefix},
+                     {"defaultWinePrefix", Record::prefixes},
+                     {"defaultInstallPath", Record::games}},
+                    budget);
+}
+
+Records heroicGameConfig(std::string json, RecordBudget& budget)
+{
+    return jsonKeys(json, {{"winePrefix", Record::prefix}}, budget);
+}
+
+Records heroicGogInstalled(std::string json, RecordBudget& budget)
+{
+    return jsonKeys(json, {{"install_path", Record::game}}, budget);
+}
+
+Records heroicSideloadGames(std::string json, RecordBudget& budget)
 {
     // {"games": [{"app_name": ..., "folder_name": "/games/Dark Omen",
     //             "install": {"executable": "/games/Dark Omen/DARKOMEN.EXE", ...}}]}
@@ -149,7 +185,7 @@ Records heroicSideloadGames(std::string_view json, RecordBudget& budget)
     if (!document.is_object() || !document.contains("games") || !document["games"].is_array())
         return out;
     for (const nlohmann::json& game : document["games"]) {
-        if (!budget.visit() || !budget.roomFor())
+        if (!budget.roomFor())
             break;
         if (const std::string* folder = stringAt(game, "folder_name"))
             budget.add(out, Record::game, *folder);
@@ -160,7 +196,7 @@ Records heroicSideloadGames(std::string_view json, RecordBudget& budget)
     return out;
 }
 
-Records legendaryInstalled(std::string_view json, RecordBudget& budget)
+Records legendaryInstalled(std::string json, RecordBudget& budget)
 {
     // {"<app_name>": {"install_path": "/games/Omen", "executable": "Bin/Omen.exe", ...}, ...}
     Records out;
@@ -168,7 +204,7 @@ Records legendaryInstalled(std::string_view json, RecordBudget& budget)
     if (!document.is_object())
         return out;
     for (const auto& [name, game] : document.items()) {
-        if (!budget.visit() || !budget.roomFor())
+        if (!budget.roomFor())
             break;
         const std::string* folder = stringAt(game, "install_path");
         if (!folder)
@@ -181,7 +217,7 @@ Records legendaryInstalled(std::string_view json, RecordBudget& budget)
     return out;
 }
 
-Records nileInstalled(std::string_view json, RecordBudget& budget)
+Records nileInstalled(std::string json, RecordBudget& budget)
 {
     // [{"id": "amzn1.adg.product...", "version": "...", "path": "/games/Omen"}, ...]
     Records out;
@@ -189,7 +225,7 @@ Records nileInstalled(std::string_view json, RecordBudget& budget)
     if (!document.is_array())
         return out;
     for (const nlohmann::json& game : document) {
-        if (!budget.visit() || !budget.roomFor())
+        if (!budget.roomFor())
             break;
         if (const std::string* folder = stringAt(game, "path"))
             budget.add(out, Record::game, *folder);

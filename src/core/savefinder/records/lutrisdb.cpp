@@ -27,9 +27,9 @@ constexpr std::uint64_t kSmallestDatabase = 512;
 // The file's bytes as SQLite reads them in memory: read at one moment, so
 // a Lutris writing meanwhile costs at most a torn copy, which SQLite then
 // finds damaged. False when it is too small or too large to be one.
-bool asImage(std::string& file)
+bool asImage(std::string& file, const RecordBudget& budget)
 {
-    if (file.size() < kSmallestDatabase || file.size() > kLutrisDatabaseBytes)
+    if (file.size() < kSmallestDatabase || file.size() > budget.bytes())
         return false;
     // A database once switched to a write-ahead log says so in its header;
     // SQLite would then look for the log, which a copy in memory has not.
@@ -145,7 +145,7 @@ bool gamesIsATable(sqlite3* db)
 Records lutrisGames(std::string file, RecordBudget& budget)
 {
     Records out;
-    if (!asImage(file))
+    if (!asImage(file, budget))
         return out;
     capSqliteHeap();
     Database db(file);
@@ -181,7 +181,7 @@ Records lutrisGames(std::string file, RecordBudget& budget)
 
 Records lutrisDatabase(const std::string& path, RecordBudget& budget)
 {
-    auto file = readRecordFile(path, kLutrisDatabaseBytes);
+    auto file = readRecordFile(path, budget.bytes());
     return file ? lutrisGames(std::move(file->bytes), budget) : Records();
 }
 

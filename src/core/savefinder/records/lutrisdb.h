@@ -34,7 +34,7 @@ inline constexpr std::int64_t kSqliteHeapBytes = 32 * 1024 * 1024;
 Records lutrisGames(std::string file, RecordBudget& budget);
 
 // The same, read from the file at path with the system's record-file
-// opener (tests, benchmarks).
+// opener, within the budget's bytes (tests, benchmarks).
 Records lutrisDatabase(const std::string& path, RecordBudget& budget);
 
 }  // namespace hoardwright::savefinder

@@ -65,7 +65,7 @@ void readRecordFolderTurn(Discovery& d, const std::shared_ptr<RecordFolder>& fol
         if (!file || !folder->seen.insert({file->volume, file->index}).second)
             continue;
         ++read;
-        folder->read(d, file->bytes);
+        folder->read(d, std::move(file->bytes));
     }
 }
 

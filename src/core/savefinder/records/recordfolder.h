@@ -18,7 +18,7 @@ inline constexpr std::uint64_t kRecordFolderBytes = 8 * 1024 * 1024;
 
 // Reads what one record file of a folder names, given its bytes: called on
 // a search thread.
-using ReadRecordFile = std::function<void(Discovery&, std::string_view bytes)>;
+using ReadRecordFile = std::function<void(Discovery&, std::string bytes)>;
 
 // The record files of a folder whose names end in suffix, read in a task
 // of their own (the folder's places, and the source's, are queued as a few

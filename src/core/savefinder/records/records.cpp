@@ -6,10 +6,6 @@ namespace hoardwright::savefinder {
 
 namespace {
 
-// How often the search's own stop is asked: often enough to stop within
-// a millisecond, rarely enough to cost nothing.
-constexpr std::size_t kStopCheckEvery = 512;
-
 bool isSeparator(char c)
 {
     return c == '/' || c == '\\';
@@ -41,12 +37,13 @@ bool isRoot(std::string_view path)
     return (path.size() == 2 || (path.size() == 3 && isSeparator(path[2]))) && path[1] == ':';
 }
 
-RecordBudget::RecordBudget(std::function<bool()> stopping, std::size_t nodes, std::size_t values, int depth)
+RecordBudget::RecordBudget(std::function<bool()> stopping, RecordCaps caps)
     : stopping_(std::move(stopping))
-    , allowance_(nodes)
-    , nodes_(nodes)
-    , values_(values)
-    , depth_(depth)
+    , bytes_(caps.bytes)
+    , allowance_(caps.nodes)
+    , nodes_(caps.nodes)
+    , values_(caps.values)
+    , depth_(caps.depth)
 {}
 
 bool RecordBudget::visit()

@@ -18,11 +18,4 @@ namespace hoardwright::savefinder {
 // Wine the same through drive Z:), not a link to any of them.
 std::optional<RecordFile> readRecordFile(const std::string& path, std::uint64_t most);
 
-// A settings file's bytes, within kSettingsBytes; empty otherwise.
-inline std::string readSettingsFile(const std::string& path)
-{
-    auto file = readRecordFile(path, kSettingsBytes);
-    return file ? std::move(file->bytes) : std::string();
-}
-
 }  // namespace hoardwright::savefinder

@@ -23,9 +23,10 @@ using system::equalsCaseBlind;
 
 }  // namespace
 
-std::vector<std::string> steamLibraryPaths(std::string_view vdf, RecordBudget& budget)
+Records steamLibraryPaths(std::string text, RecordBudget& budget)
 {
-    std::vector<std::string> paths;
+    const std::string_view vdf = text;
+    Records paths;
     int depth = 0;
     bool haveKey = false;
     std::string key;
@@ -71,7 +72,7 @@ std::vector<std::string> steamLibraryPaths(std::string_view vdf, RecordBudget& b
             // One file names a handful of libraries; a file naming
             // thousands is not Steam's, and must not flood the search.
             if (equalsCaseBlind(key, "path") || (depth == 1 && allDigits(key)))
-                budget.add(paths, std::move(token));
+                budget.add(paths, Record::library, std::move(token));
         } else {
             // Unquoted tokens are not used by Steam's own files: skip one.
             while (pos < vdf.size() && !isSpace(vdf[pos]) && vdf[pos] != '{' && vdf[pos] != '}' && vdf[pos] != '"')
@@ -82,8 +83,9 @@ std::vector<std::string> steamLibraryPaths(std::string_view vdf, RecordBudget& b
     return paths;
 }
 
-Records steamShortcuts(std::string_view bytes, RecordBudget& budget)
+Records steamShortcuts(std::string file, RecordBudget& budget)
 {
+    const std::string_view bytes = file;
     // A binary VDF node is a type byte, a NUL-ended name, then its value:
     // a nested map (0x00) up to its end byte (0x08), a NUL-ended string
     // (0x01), or a number of fixed width. Each shortcut is a map two levels

@@ -29,6 +29,8 @@ struct YamlNode {
     std::string value;
     std::vector<std::shared_ptr<const YamlNode>> items;  // a map's keys and values in turn
     int height = 1;                                      // levels, itself included
+    // An alias names it: each walk through it costs again.
+    mutable bool aliased = false;
 
     bool isScalar() const { return kind == scalar; }
     bool isMap() const { return kind == map; }
@@ -73,7 +75,8 @@ private:
         return anchor ? std::string(reinterpret_cast<const char*>(anchor)) : std::string();
     }
 
-    bool count() { return ++events_ <= budget_.nodes() && (events_ % 512 != 0 || !budget_.stopping()); }
+    // Each event read is a node of the budget.
+    bool count() { return budget_.visit(); }
 
     void add(YamlPtr node)
     {
@@ -94,8 +97,10 @@ private:
         const auto it = anchors_.find(anchor);
         // An alias whose node would nest past the depth here, or that
         // names no node before it, stands for nothing.
-        if (it != anchors_.end() && static_cast<int>(open_.size()) + it->second->height <= budget_.depth() + 1)
+        if (it != anchors_.end() && static_cast<int>(open_.size()) + it->second->height <= budget_.depth() + 1) {
+            it->second->aliased = true;
             add(it->second);
+        }
         else
             add(std::make_shared<YamlNode>());
         return true;
@@ -160,16 +165,24 @@ private:
     }
 
     RecordBudget& budget_;
-    std::size_t events_ = 0;
     int skipping_ = 0;
     YamlPtr root_;
     std::vector<std::pair<std::shared_ptr<YamlNode>, std::string>> open_;
     std::map<std::string, YamlPtr> anchors_;
 };
 
-void collectYaml(const YamlNode& node, std::vector<std::string>& out, RecordBudget& budget, int depth = 0)
+// A node visited in what the parse built: free where the parse paid for
+// it, a node of the budget below an alias, each time the alias is followed.
+bool spend(RecordBudget& budget, bool charged)
 {
-    if (depth > budget.depth() || !budget.visit())
+    return !charged || budget.visit();
+}
+
+void collectYaml(const YamlNode& node, std::vector<std::string>& out, RecordBudget& budget, int depth = 0,
+                 bool charged = false)
+{
+    charged = charged || node.aliased;
+    if (depth > budget.depth() || !spend(budget, charged))
         return;
     if (node.isMap()) {
         for (std::size_t i = 0; i + 1 < node.items.size(); i += 2) {
@@ -177,17 +190,17 @@ void collectYaml(const YamlNode& node, std::vector<std::string>& out, RecordBudg
                 return;
             const YamlNode& value = *node.items[i + 1];
             if (node.items[i]->is("prefix") && value.isScalar()) {
-                if (budget.visit())
+                if (spend(budget, charged))
                     budget.add(out, value.value);
             } else {
-                collectYaml(value, out, budget, depth + 1);
+                collectYaml(value, out, budget, depth + 1, charged);
             }
         }
     } else if (node.kind == YamlNode::sequence) {
         for (const YamlPtr& item : node.items) {
             if (!budget.roomFor())
                 return;
-            collectYaml(*item, out, budget, depth + 1);
+            collectYaml(*item, out, budget, depth + 1, charged);
         }
     }
 }
@@ -285,14 +298,15 @@ YamlPtr parseYaml(std::string_view yml, RecordBudget& budget)
 }
 
 // A YAML scalar under a key of a map, empty when there is none. Each key
-// looked at is a node of the budget: a map aliased from many places is
-// scanned at a cost each time.
-std::string scalarAt(const YamlNode& map, std::string_view key, RecordBudget& budget)
+// looked at below an alias is a node of the budget: a map aliased from many
+// places is scanned at a cost each time.
+std::string scalarAt(const YamlNode& map, std::string_view key, RecordBudget& budget, bool charged = false)
 {
     if (!map.isMap())
         return {};
+    charged = charged || map.aliased;
     for (std::size_t i = 0; i + 1 < map.items.size(); i += 2) {
-        if (!budget.visit())
+        if (!spend(budget, charged))
             return {};
         if (map.items[i]->is(key) && map.items[i + 1]->isScalar())
             return map.items[i + 1]->value;
@@ -302,15 +316,7 @@ std::string scalarAt(const YamlNode& map, std::string_view key, RecordBudget& bu
 
 }  // namespace
 
-std::vector<std::string> lutrisPrefixes(std::string_view yml, RecordBudget& budget)
-{
-    std::vector<std::string> out;
-    if (const YamlPtr document = parseYaml(yml, budget))
-        collectYaml(*document, out, budget);
-    return out;
-}
-
-Records lutrisGameFile(std::string_view yml, RecordBudget& budget)
+Records lutrisGameFile(std::string yml, RecordBudget& budget)
 {
     Records out;
     const YamlPtr document = parseYaml(yml, budget);
@@ -324,7 +330,7 @@ Records lutrisGameFile(std::string_view yml, RecordBudget& budget)
     if (!document->isMap())
         return out;
     YamlPtr game;
-    for (std::size_t i = 0; i + 1 < document->items.size() && budget.visit(); i += 2)
+    for (std::size_t i = 0; i + 1 < document->items.size(); i += 2)
         if (document->items[i]->is("game"))
             game = document->items[i + 1];
     if (!game || !game->isMap())
@@ -341,32 +347,39 @@ Records lutrisGameFile(std::string_view yml, RecordBudget& budget)
     return out;
 }
 
-std::string bottlesCustomPath(std::string_view yml, RecordBudget& budget)
+Records bottlesData(std::string yml, RecordBudget& budget)
 {
+    Records out;
     const YamlPtr document = parseYaml(yml, budget);
     if (!document || !document->isMap())
-        return {};
-    return scalarAt(*document, "custom_bottles_path", budget);
+        return out;
+    const std::string custom = scalarAt(*document, "custom_bottles_path", budget);
+    // Bottles itself ignores a folder lent through the document portal,
+    // whose calls may stall.
+    const bool portal = custom.rfind("/run/user/", 0) == 0 && custom.find("/doc/") != std::string::npos;
+    if ((isAbsoluteLinuxPath(custom) || custom.rfind("~/", 0) == 0) && !portal)
+        budget.add(out, Record::prefixes, custom);
+    return out;
 }
 
-std::vector<std::string> bottlesLibraryBottles(std::string_view yml, RecordBudget& budget)
+Records bottlesLibrary(std::string yml, RecordBudget& budget)
 {
     // <uuid>: {bottle: {name: Games, path: Games}, id: <program>, name: Dark Omen, ...}
-    std::vector<std::string> out;
+    Records out;
     const YamlPtr document = parseYaml(yml, budget);
     if (!document || !document->isMap())
         return out;
     for (std::size_t i = 0; i + 1 < document->items.size(); i += 2) {
-        if (!budget.visit() || !budget.roomFor())
+        if (!budget.roomFor())
             break;
         const YamlNode& entry = *document->items[i + 1];
         if (!entry.isMap())
             continue;
         for (std::size_t k = 0; k + 1 < entry.items.size(); k += 2) {
-            if (!budget.visit())
+            if (!spend(budget, entry.aliased))
                 return out;
             if (entry.items[k]->is("bottle")) {
-                budget.add(out, scalarAt(*entry.items[k + 1], "path", budget));
+                budget.add(out, Record::prefix, scalarAt(*entry.items[k + 1], "path", budget, entry.aliased));
                 break;
             }
         }
