@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -782,10 +783,11 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
 }
 
-// Where the system's dialog opens: centred on the form where that fits in
-// the monitor's work area, else moved inside it, whole (Wine on its own
-// opened it at the form's top-left corner, off a small screen's bottom).
-TEST_F(FixTest, TheDialogOpensWholeInTheWorkAreaCentredOnTheFormWhereItFits)
+// Where the system's dialog opens: centred across the form's monitor with a
+// third of the free height above it, whole in the work area, wherever the
+// form stands on that monitor (Wine on its own opened it at the form's
+// top-left corner, off a small screen's bottom).
+TEST_F(FixTest, TheDialogOpensWhereTheFormRulesPlaceItWhereverTheFormIs)
 {
     MONITORINFO monitor {};
     monitor.cbSize = sizeof monitor;
@@ -808,12 +810,11 @@ TEST_F(FixTest, TheDialogOpensWholeInTheWorkAreaCentredOnTheFormWhereItFits)
         {"top_left_corner", {work.left, work.top}},
         {"partly_below_the_screen", {work.left + 40, work.bottom - height / 3}},
     };
+    std::optional<forms::Rect> first;
     for (const auto& place : places) {
         SCOPED_TRACE(place.name);
         SetWindowPos(form->handle(), nullptr, place.at.x, place.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         pump(100);
-        RECT owner {};
-        GetWindowRect(form->handle(), &owner);
         RECT shown {};
         Answerer dialogs([&](HWND dialog) {
             GetWindowRect(dialog, &shown);
@@ -823,11 +824,15 @@ TEST_F(FixTest, TheDialogOpensWholeInTheWorkAreaCentredOnTheFormWhereItFits)
         pump(100);
         ASSERT_EQ(dialogs.seen.size(), 1u);
         const forms::Rect placed = rect(shown);
-        EXPECT_EQ(placed, forms::dialogPlacement(rect(owner), {placed.width, placed.height}, rect(work)))
+        EXPECT_EQ(placed,
+                  forms::openDialogPlacement(rect(monitor.rcMonitor), rect(work), {placed.width, placed.height}))
             << "placed at " << placed.left << "," << placed.top << " " << placed.width << "x" << placed.height;
         EXPECT_TRUE(shown.left >= work.left && shown.top >= work.top && shown.right <= work.right
                     && shown.bottom <= work.bottom)
             << "the dialog reaches past the work area";
+        if (!first)
+            first = placed;
+        EXPECT_EQ(placed, *first) << "the dialog moved with the form";
     }
 }
 
