@@ -9,6 +9,7 @@
 #include "win32/forms/forms.h"
 #include "win32/resource.h"
 #include "core/forms/formrules.h"
+#include "core/forms/searchstart.h"
 #include "core/system/errortext.h"
 #include "core/system/text_windows.h"
 #include "core/version.h"
@@ -834,6 +835,55 @@ TEST_F(FixTest, TheDialogOpensWhereTheFormRulesPlaceItWhereverTheFormIs)
             first = placed;
         EXPECT_EQ(placed, *first) << "the dialog moved with the form";
     }
+}
+
+// When the search starts: the form asks its maker (this system's search in
+// the program) once, at Choose File when the player is quicker than the
+// delay after the window is shown, else when the delay is over. The maker
+// here makes nothing; the count is what the form asked for.
+TEST_F(FormTest, TheSearchStartsOnceAtChooseFileOrAfterTheDelayWhicheverComesFirst)
+{
+    int madeQuick = 0;
+    {
+        TForm1 quick(
+            [&] {
+                ++madeQuick;
+                return std::unique_ptr<savefinder::SystemSearch> {};
+            },
+            *virtualization);
+        EXPECT_EQ(madeQuick, 0) << "nothing is searched while the window is built";
+        quick.show();
+        EXPECT_EQ(madeQuick, 0) << "nothing is searched while the window is shown";
+        // No message has been handled since the window was shown: the delay
+        // cannot be over.
+        Answerer dialogs([](HWND dialog) { Answerer::cancel(dialog); });
+        SendMessageW(quick.Button3, BM_CLICK, 0, 0);
+        EXPECT_EQ(madeQuick, 1) << "Choose File starts the search before its dialog lists";
+        pump(2 * static_cast<int>(forms::SearchStart::kDelay.count()));
+        SendMessageW(quick.Button3, BM_CLICK, 0, 0);
+        pump(100);
+        EXPECT_EQ(dialogs.seen.size(), 2u);
+    }
+    EXPECT_EQ(madeQuick, 1) << "neither the delay nor Choose File starts it again";
+
+    int madeLater = 0;
+    {
+        TForm1 later(
+            [&] {
+                ++madeLater;
+                return std::unique_ptr<savefinder::SystemSearch> {};
+            },
+            *virtualization);
+        later.show();
+        for (int waited = 0; madeLater == 0 && waited < 5000; waited += 50)
+            pump(50);
+        EXPECT_EQ(madeLater, 1) << "the delay after the window is shown starts it";
+        Answerer dialogs([](HWND dialog) { Answerer::cancel(dialog); });
+        SendMessageW(later.Button3, BM_CLICK, 0, 0);
+        pump(100);
+        EXPECT_EQ(dialogs.seen.size(), 1u);
+    }
+    EXPECT_EQ(madeLater, 1) << "Choose File after the start does not start it again";
 }
 
 // The save folders beside the dialog's list. Wine's dialog takes places
