@@ -67,17 +67,27 @@ TForm1::~TForm1() = default;
 void TForm1::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    // The first paint comes once the window is mapped: from then on the
-    // search cannot delay the window's appearance.
-    if (!searchAsked_) {
-        searchAsked_ = true;
-        QTimer::singleShot(0, this, [this] { startSaveSearch(); });
+    // The first paint comes once the window is mapped.
+    apply(searchStart_.windowShown());
+}
+
+void TForm1::apply(forms::SearchStart::Action action)
+{
+    switch (action) {
+    case forms::SearchStart::Action::ArmDelay:
+        QTimer::singleShot(forms::SearchStart::kDelay, this, guarded([this] { apply(searchStart_.delayElapsed()); }));
+        break;
+    case forms::SearchStart::Action::StartNow:
+        startSaveSearch();
+        break;
+    case forms::SearchStart::Action::Nothing:
+        break;
     }
 }
 
 void TForm1::startSaveSearch()
 {
-    if (saveSearch_ || !makeSearch_)
+    if (!makeSearch_)
         return;
     saveSearch_ = makeSearch_();
     if (saveSearch_)
@@ -106,7 +116,7 @@ void TForm1::Button1Click()
 void TForm1::Button3Click()
 {
     // What the search has found by now; it is never waited for.
-    startSaveSearch();
+    apply(searchStart_.chooseFile());
     if (saveSearch_)
         OpenDialog1->setSaveFolders(saveSearch_->snapshot().folders);
     OpenDialog1->Execute(this);

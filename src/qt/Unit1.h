@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/forms/searchstart.h"
 #include "core/savefinder/systemsearch.h"
 #include "core/savegame/savegame.h"
 
@@ -35,22 +36,24 @@ public slots:
     void Button1Click();  // Fix
     void Button3Click();  // Choose File
 
-    // The search for the game's saves, started once the window has been
-    // painted for the first time (so it never delays its start-up); Choose
-    // File starts where the newest save found so far is. Null before, and
-    // for a form made without a search.
+    // The search for the game's saves, started when the form rules say
+    // (forms::SearchStart: a while after the window's first paint, or at
+    // Choose File if sooner); Choose File starts where the newest save
+    // found so far is. Null before, and for a form made without a search.
     savefinder::SystemSearch* saveSearch() const { return saveSearch_.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Does what the search's start rule answered.
+    void apply(forms::SearchStart::Action action);
     void startSaveSearch();
 
     std::unique_ptr<Ui::TForm1> ui;
     savefinder::SearchMaker makeSearch_;
     std::unique_ptr<savefinder::SystemSearch> saveSearch_;
-    bool searchAsked_ = false;
+    forms::SearchStart searchStart_;
 };
 
 // The one main window of the program, set when the application makes it.

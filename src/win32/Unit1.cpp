@@ -11,14 +11,8 @@ namespace hoardwright::win32 {
 
 namespace {
 
-// The form's one timer: the start of the save search.
+// The form's one timer: the delay before the save search starts.
 constexpr UINT_PTR kSearchTimer = 1;
-
-// How long after the window is shown the search starts. Its threads' first
-// calls go through the system (under Wine, its server) while the window is
-// still being put on the screen: started at once, they held the window up
-// by a tenth of the start-up. A player cannot press Choose File sooner.
-constexpr UINT kSearchStartDelayMs = 250;
 
 }  // namespace
 
@@ -88,16 +82,35 @@ void TForm1::Button1Click()
 
 void TForm1::shown()
 {
-    if (makeSearch_)
-        SetTimer(handle(), kSearchTimer, kSearchStartDelayMs, nullptr);
+    apply(searchStart_.windowShown());
 }
 
 void TForm1::onTimer(UINT_PTR id)
 {
     if (id != kSearchTimer)
         return;
+    // A window's timer repeats; the delay goes off once.
     KillTimer(handle(), kSearchTimer);
-    if (saveSearch_ || !makeSearch_)
+    apply(searchStart_.delayElapsed());
+}
+
+void TForm1::apply(forms::SearchStart::Action action)
+{
+    switch (action) {
+    case forms::SearchStart::Action::ArmDelay:
+        SetTimer(handle(), kSearchTimer, static_cast<UINT>(forms::SearchStart::kDelay.count()), nullptr);
+        break;
+    case forms::SearchStart::Action::StartNow:
+        startSaveSearch();
+        break;
+    case forms::SearchStart::Action::Nothing:
+        break;
+    }
+}
+
+void TForm1::startSaveSearch()
+{
+    if (!makeSearch_)
         return;
     saveSearch_ = makeSearch_();
     if (saveSearch_)
@@ -109,6 +122,7 @@ void TForm1::Button3Click()
     // The newest save folders found so far are offered beside the list,
     // and until a save is chosen the dialog opens at the newest; the search
     // is never waited for.
+    apply(searchStart_.chooseFile());
     if (saveSearch_)
         OpenDialog1.setSaveFolders(saveSearch_->snapshot().folders);
     OpenDialog1.Execute(handle());

@@ -4,6 +4,7 @@
 #include "win32/forms/forms.h"
 #include "win32/forms/labeltip.h"
 #include "win32/forms/opendialog.h"
+#include "core/forms/searchstart.h"
 #include "core/savefinder/systemsearch.h"
 #include "core/savegame/savegame.h"
 #include "core/virtualstore/virtualstore_windows.h"
@@ -47,9 +48,10 @@ public:
     // Shows a path in Label5, with its tooltip when cut off.
     void showPath(const std::wstring& path);
 
-    // The search for the game's saves, started when the window is first
-    // shown; Choose File starts where the newest save found so far is. Null
-    // before, and for a form made without a search.
+    // The search for the game's saves, started when the form rules say
+    // (forms::SearchStart: a while after the window is first shown, or at
+    // Choose File if sooner); Choose File starts where the newest save
+    // found so far is. Null before, and for a form made without a search.
     savefinder::SystemSearch* saveSearch() const { return saveSearch_.get(); }
 
 protected:
@@ -59,9 +61,14 @@ protected:
     void onTimer(UINT_PTR id) override;
 
 private:
+    // Does what the search's start rule answered.
+    void apply(forms::SearchStart::Action action);
+    void startSaveSearch();
+
     savefinder::SearchMaker makeSearch_;
     virtualstore::Virtualization& virtualization_;
     std::unique_ptr<savefinder::SystemSearch> saveSearch_;
+    forms::SearchStart searchStart_;
 };
 
 // The one main window of the program, set when the application makes it.

@@ -140,101 +140,97 @@ INSTANTIATE_TEST_SUITE_P(
                       CentreCase {"larger_than_the_screen", {100, 50, 300, 100}, {400, 200}, {100, 50}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Sizes are whole frames: the main window 398x204, Wine's open-file dialog
-// 772x513, as measured under Wine.
+// Sizes are whole frames: Wine's open-file dialog is 772x513, as measured
+// under Wine.
 struct DialogCase {
     const char* name;
-    Rect owner;
-    Size dialog;
+    Rect screen;
     Rect workArea;
+    Size dialog;
     Rect placed;
 };
 
-class DialogPlacement : public ::testing::TestWithParam<DialogCase> {};
+class OpenDialogPlacement : public ::testing::TestWithParam<DialogCase> {};
 
-TEST_P(DialogPlacement, CentresOnTheOwnerThenKeepsTheDialogWholeInTheWorkArea)
+TEST_P(OpenDialogPlacement, CentredAcrossAThirdDownTheScreenThenWholeInTheWorkArea)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(dialogPlacement(c.owner, c.dialog, c.workArea), c.placed);
+    EXPECT_EQ(openDialogPlacement(c.screen, c.workArea, c.dialog), c.placed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Screens, DialogPlacement,
+    Screens, OpenDialogPlacement,
     ::testing::Values(
-        DialogCase {"steam_deck_centred_on_the_window",
-                    {441, 298, 398, 204},
-                    {772, 513},
+        DialogCase {"steam_deck", {0, 0, 1280, 800}, {0, 0, 1280, 800}, {772, 513}, {254, 95, 772, 513}},
+        DialogCase {"smallest_screen", {0, 0, 1280, 720}, {0, 0, 1280, 720}, {772, 513}, {254, 69, 772, 513}},
+        DialogCase {"full_hd", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {772, 513}, {574, 189, 772, 513}},
+        DialogCase {"odd_free_room_truncated", {0, 0, 1025, 769}, {0, 0, 1025, 769}, {600, 420}, {212, 116, 600, 420}},
+        DialogCase {"task_bar_below_leaves_the_third_of_the_screen",
                     {0, 0, 1280, 800},
-                    {254, 143, 772, 513}},
-        DialogCase {"smallest_screen_centred_on_the_window",
-                    {441, 258, 398, 204},
+                    {0, 0, 1280, 700},
                     {772, 513},
-                    {0, 0, 1280, 720},
-                    {254, 103, 772, 513}},
-        DialogCase {"full_hd_centred_on_the_window",
-                    {761, 438, 398, 204},
-                    {772, 513},
-                    {0, 0, 1920, 1080},
-                    {574, 283, 772, 513}},
-        DialogCase {"smaller_than_the_owner_inside_it",
-                    {100, 100, 800, 600},
-                    {400, 300},
+                    {254, 95, 772, 513}},
+        DialogCase {"dock_at_the_left_leaves_the_centre_of_the_screen",
                     {0, 0, 1280, 800},
-                    {300, 250, 400, 300}},
-        DialogCase {"odd_overhang_one_more_to_the_left_and_above",
-                    {500, 300, 401, 201},
-                    {600, 400},
-                    {0, 0, 1920, 1080},
-                    {400, 200, 600, 400}},
-        DialogCase {"owner_low_on_the_screen_moves_up_to_the_bottom_edge",
-                    {441, 580, 398, 204},
+                    {100, 0, 1180, 800},
                     {772, 513},
+                    {254, 95, 772, 513}},
+        DialogCase {"wide_dock_at_the_left_moves_it_right",
                     {0, 0, 1280, 800},
-                    {254, 287, 772, 513}},
-        DialogCase {"owner_at_the_right_edge_moves_left",
-                    {1000, 298, 398, 204},
+                    {300, 0, 980, 800},
                     {772, 513},
+                    {300, 95, 772, 513}},
+        DialogCase {"wide_dock_at_the_right_moves_it_left",
                     {0, 0, 1280, 800},
-                    {508, 143, 772, 513}},
-        DialogCase {"owner_in_the_top_left_corner_moves_right_and_down",
-                    {0, 0, 398, 204},
+                    {0, 0, 980, 800},
                     {772, 513},
-                    {0, 0, 1280, 800},
-                    {0, 0, 772, 513}},
-        DialogCase {
-            "owner_partly_off_the_screen", {-300, -100, 398, 204}, {772, 513}, {0, 0, 1280, 800}, {0, 0, 772, 513}},
+                    {208, 95, 772, 513}},
         DialogCase {"panel_at_the_top_keeps_the_title_bar_below_it",
-                    {441, 40, 398, 204},
-                    {772, 513},
+                    {0, 0, 1280, 800},
                     {0, 48, 1280, 752},
-                    {254, 48, 772, 513}},
+                    {772, 700},
+                    {254, 48, 772, 700}},
         DialogCase {"task_bar_at_the_bottom_keeps_the_buttons_above_it",
-                    {441, 520, 398, 204},
-                    {772, 513},
+                    {0, 0, 1280, 800},
                     {0, 0, 1280, 760},
-                    {254, 247, 772, 513}},
+                    {772, 750},
+                    {254, 10, 772, 750}},
         DialogCase {"taller_than_the_work_area_is_cut_to_it",
-                    {441, 258, 398, 204},
-                    {772, 900},
                     {0, 0, 1280, 720},
+                    {0, 0, 1280, 720},
+                    {772, 900},
                     {254, 0, 772, 720}},
         DialogCase {"larger_than_the_work_area_both_ways",
-                    {441, 258, 398, 204},
-                    {1400, 900},
+                    {0, 0, 1280, 720},
                     {0, 30, 1280, 690},
+                    {1400, 900},
                     {0, 30, 1280, 690}},
         DialogCase {"monitor_left_of_the_primary",
-                    {-900, 300, 398, 204},
-                    {772, 513},
                     {-1280, 0, 1280, 800},
-                    {-1087, 145, 772, 513}},
-        DialogCase {"second_monitor_to_the_right_keeps_it_off_the_first",
-                    {1930, 298, 398, 204},
+                    {-1280, 0, 1280, 800},
                     {772, 513},
+                    {-1026, 95, 772, 513}},
+        DialogCase {"second_monitor_to_the_right",
                     {1920, 0, 1280, 800},
-                    {1920, 143, 772, 513}},
-        DialogCase {
-            "no_work_area_centres_on_the_owner", {441, 298, 398, 204}, {772, 513}, {0, 0, 0, 0}, {254, 143, 772, 513}}),
+                    {1920, 0, 1280, 800},
+                    {772, 513},
+                    {2174, 95, 772, 513}},
+        DialogCase {"monitor_above_the_primary",
+                    {0, -1080, 1920, 1080},
+                    {0, -1080, 1920, 1040},
+                    {772, 513},
+                    {574, -891, 772, 513}},
+        DialogCase {"no_work_area_the_screen_alone", {0, 0, 1280, 800}, {0, 0, 0, 0}, {772, 513}, {254, 95, 772, 513}},
+        DialogCase {"no_work_area_taller_than_the_screen_stays_at_its_top",
+                    {0, 100, 1280, 800},
+                    {0, 0, 0, 0},
+                    {772, 900},
+                    {254, 100, 772, 900}},
+        DialogCase {"no_work_area_wider_than_the_screen_stays_at_its_left",
+                    {50, 0, 300, 1000},
+                    {0, 0, 0, 0},
+                    {400, 200},
+                    {50, 266, 400, 200}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The path label as laid out at 96 pixels per inch: "None" at 32,72 in a
@@ -268,25 +264,40 @@ INSTANTIATE_TEST_SUITE_P(
                       CutOffCase {"far_right_does_not_overflow", {2147483000, 0, 1000, 13}, 2147483647, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Wherever the owner stands, on or partly off the smallest and the
-// usual screens, the whole dialog lands inside the work area.
-TEST(DialogPlacement, LiesInsideTheWorkAreaWhereverTheOwnerIs)
+// Whatever panels and docks take from the smallest and the usual screens,
+// the whole dialog lands inside the work area, and where it fits there it
+// stands where the screen alone puts it.
+TEST(OpenDialogPlacement, LiesInsideTheWorkAreaWhateverItLeaves)
 {
-    const Rect workAreas[] = {{0, 0, 1280, 720}, {0, 0, 1280, 800}, {0, 32, 1280, 768}, {0, 0, 1920, 1080}};
-    const Size dialogs[] = {{772, 513}, {400, 300}, {1280, 720}};
-    for (const Rect& work : workAreas)
+    const Rect screens[] = {{0, 0, 1280, 720}, {0, 0, 1280, 800}, {0, 0, 1920, 1080}, {-1280, -200, 1280, 800}};
+    const Size dialogs[] = {{772, 513}, {400, 300}, {1280, 720}, {600, 790}};
+    for (const Rect& screen : screens)
         for (const Size& dialog : dialogs)
-            for (int left = work.left - 500; left <= work.left + work.width + 100; left += 37)
-                for (int top = work.top - 300; top <= work.top + work.height + 100; top += 41) {
-                    const Rect placed = dialogPlacement({left, top, 398, 204}, dialog, work);
-                    const bool inside = placed.left >= work.left && placed.top >= work.top
-                                        && placed.left + placed.width <= work.left + work.width
-                                        && placed.top + placed.height <= work.top + work.height;
-                    ASSERT_TRUE(inside) << "owner at " << left << "," << top << ", dialog " << dialog.width << "x"
-                                        << dialog.height << ", work area " << work.width << "x" << work.height
-                                        << " from " << work.left << "," << work.top << ": placed at " << placed.left
-                                        << "," << placed.top << " " << placed.width << "x" << placed.height;
-                }
+            for (int inLeft = 0; inLeft <= 400; inLeft += 57)
+                for (int inRight = 0; inRight <= 400; inRight += 61)
+                    for (int inTop = 0; inTop <= 300; inTop += 43)
+                        for (int inBottom = 0; inBottom <= 300; inBottom += 47) {
+                            const Rect work = {screen.left + inLeft, screen.top + inTop,
+                                               screen.width - inLeft - inRight, screen.height - inTop - inBottom};
+                            const Rect placed = openDialogPlacement(screen, work, dialog);
+                            const bool inside = placed.left >= work.left && placed.top >= work.top
+                                                && placed.left + placed.width <= work.left + work.width
+                                                && placed.top + placed.height <= work.top + work.height;
+                            ASSERT_TRUE(inside)
+                                << "dialog " << dialog.width << "x" << dialog.height << ", work area " << work.width
+                                << "x" << work.height << " from " << work.left << "," << work.top << ": placed at "
+                                << placed.left << "," << placed.top << " " << placed.width << "x" << placed.height;
+                            const int x = screen.left + (screen.width - dialog.width) / 2;
+                            const int y = screen.top + (screen.height - dialog.height) / 3;
+                            const bool fits = x >= work.left && y >= work.top
+                                              && x + dialog.width <= work.left + work.width
+                                              && y + dialog.height <= work.top + work.height;
+                            if (fits) {
+                                ASSERT_EQ(placed, (Rect {x, y, dialog.width, dialog.height}))
+                                    << "work area " << work.width << "x" << work.height << " from " << work.left << ","
+                                    << work.top;
+                            }
+                        }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ private slots:
     void labelSizesItselfAndKeepsItsLeftEdge();
     void scaling_data();
     void scaling();
+    void dialogPlacement_data();
     void dialogPlacement();
     void nameFiltersMatchEitherCase();
     void handlerErrorIsShownAtItsEdge_data();
@@ -151,9 +152,30 @@ void FormsTest::scaling()
     QCOMPARE(fix.font().pixelSize(), 11);
 }
 
+// The rule is the core's table; here, that the face hands it the screen and
+// its available geometry each in its place and applies the cut size.
+void FormsTest::dialogPlacement_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("dialog");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("whole screen") << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768) << QSize(600, 420)
+                                  << QRect(212, 116, 600, 420);
+    // A third of the screen's free height, not of the available one's.
+    QTest::newRow("panel below") << QRect(0, 0, 1280, 800) << QRect(0, 0, 1280, 700) << QSize(772, 513)
+                                 << QRect(254, 95, 772, 513);
+    QTest::newRow("second screen, taller than its available height")
+        << QRect(1920, 0, 1280, 800) << QRect(1920, 32, 1280, 736) << QSize(772, 760) << QRect(2174, 32, 772, 736);
+}
+
 void FormsTest::dialogPlacement()
 {
-    QCOMPARE(TOpenDialog::placement(QRect(0, 0, 1024, 768), QSize(600, 420)), QPoint(212, 116));
+    QFETCH(QRect, screen);
+    QFETCH(QRect, available);
+    QFETCH(QSize, dialog);
+    QFETCH(QRect, placed);
+    QCOMPARE(TOpenDialog::placement(screen, available, dialog), placed);
 }
 
 void FormsTest::nameFiltersMatchEitherCase()

@@ -163,6 +163,7 @@ private slots:
     void playersOwnBookmarkIsKept();
     void atMostEightPlacesNewestFirst();
     void formSearchesOnceItIsPainted();
+    void chooseFileStartsTheSearchOnceIfTheDelayIsNotOver();
     // Last: its dialog leaves Qt's side bar settings with its own home.
     void skipsAFolderItCannotName();
 
@@ -340,6 +341,32 @@ void OpenDialogPlacesTest::formSearchesOnceItIsPainted()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_VERIFY_WITH_TIMEOUT(form.saveSearch() && form.saveSearch()->snapshot().finished, 30000);
+    QCOMPARE(form.saveSearch()->snapshot().folders.size(), std::size_t {1});
+}
+
+// A player quicker than the delay after the first paint: Choose File
+// starts the search before its dialog lists, and the delay does not start
+// it again.
+void OpenDialogPlacesTest::chooseFileStartsTheSearchOnceIfTheDelayIsNotOver()
+{
+    SavesHome home;
+    home.save(kWineSave, 1);
+    int made = 0;
+    TForm1 form(nullptr, [&made] {
+        ++made;
+        return savefinder::systemSearch();
+    });
+    hoardwright::testing::onNextModal([](QWidget*) {});
+    form.Button3Click();
+    QCOMPARE(made, 1);
+    QVERIFY(form.saveSearch());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(2 * static_cast<int>(forms::SearchStart::kDelay.count()));
+    hoardwright::testing::onNextModal([](QWidget*) {});
+    form.Button3Click();
+    QCOMPARE(made, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(form.saveSearch()->snapshot().finished, 30000);
     QCOMPARE(form.saveSearch()->snapshot().folders.size(), std::size_t {1});
 }
 

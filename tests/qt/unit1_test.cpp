@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -93,6 +94,7 @@ private slots:
     void everyRoadToFixWritesWhatTheFieldShowsAndConfirms();
     void fixFailureGivesTheSystemsReason();
     void chooseFileShowsThePathAndReopensThere();
+    void dialogOpensWhereTheFormRulesPlaceIt();
     void dialogListsSavesOfEitherCase();
     void cancellingKeepsTheEarlierFile();
     void firstCancelEmptiesTheLabel();
@@ -461,6 +463,25 @@ void Unit1Test::chooseFileShowsThePathAndReopensThere()
     answerFileDialog(QString(), &openedWith);
     QTest::mouseClick(choose, Qt::LeftButton);
     QCOMPARE(openedWith, save);
+}
+
+// Across the main window's screen, a third of the free height above it,
+// not centred over the main window as Qt would put it.
+void Unit1Test::dialogOpensWhereTheFormRulesPlaceIt()
+{
+    TForm1 form;
+    showAndActivate(form);
+    QRect shown;
+    QRect placed;
+    hoardwright::testing::onNextModal([&](QWidget* w) {
+        shown = QRect(w->pos(), w->size());
+        placed = TOpenDialog::placement(form.screen()->geometry(), form.screen()->availableGeometry(), w->size());
+    });
+    QTest::mouseClick(child<QPushButton>(form, "Button3"), Qt::LeftButton);
+    QVERIFY(!placed.isEmpty());
+    QCOMPARE(shown, placed);
+    const QRect screen = form.screen()->geometry();
+    QCOMPARE(placed.top() - screen.top(), (screen.height() - placed.height()) / 3);
 }
 
 void Unit1Test::dialogListsSavesOfEitherCase()

@@ -3,8 +3,9 @@
 # (1280x800) and on the smallest and a large common screen: hoardwright.exe
 # under Wine on an X screen of each size with a window manager, Choose File
 # pressed, and the "Open" window's whole frame (title bar and border the
-# window manager adds included) must lie on the screen, centred on the main
-# window where it fits there. The Steam Deck's screen is tried once more
+# window manager adds included) must lie on the screen, centred across it
+# with a third of the free height above it where it fits (the form rules'
+# place, which the Linux program's dialog takes too). The Steam Deck's screen is tried once more
 # with no window manager, which moves nothing back onto the screen (openbox
 # does, part of the way). A screenshot of each screen lands in SHOT_DIR.
 #
@@ -70,15 +71,16 @@ for screen in 1280x720 1280x800 1920x1080 1280x800-bare; do
         echo "FAIL: on the $screen screen the dialog reaches past the screen's edge" >&2
         failures=$((failures + 1))
     else
-        # Centred on the main window where that fits on the screen; the
+        # Centred across the screen, a third of the free height above it,
+        # where that fits (no panel here: the work area is the screen); the
         # window manager's frame may differ from the one Windows measures
         # by a title bar's height.
-        want_x=$((mx + (mw - fw) / 2)) want_y=$((my + (mh - fh) / 2))
+        want_x=$(((sw - fw) / 2)) want_y=$(((sh - fh) / 3))
         if [ "$want_x" -ge 0 ] && [ "$want_y" -ge 0 ] && [ $((want_x + fw)) -le "$sw" ] &&
             [ $((want_y + fh)) -le "$sh" ]; then
             dx=$((fx - want_x)) dy=$((fy - want_y))
             if [ "${dx#-}" -gt 16 ] || [ "${dy#-}" -gt 16 ]; then
-                echo "FAIL: on the $screen screen the dialog fits, but is off the main window's centre" \
+                echo "FAIL: on the $screen screen the dialog fits, but is off its place across the screen" \
                     "by $dx,$dy" >&2
                 failures=$((failures + 1))
             fi

@@ -9,6 +9,7 @@
 #include "win32/forms/forms.h"
 #include "win32/resource.h"
 #include "core/forms/formrules.h"
+#include "core/forms/searchstart.h"
 #include "core/system/errortext.h"
 #include "core/system/text_windows.h"
 #include "core/version.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -782,10 +784,11 @@ TEST_F(FixTest, ChooseFileShowsTheChoiceCancelKeepsItATypedMissingNameIsTaken)
     EXPECT_EQ(boxes.seen[0].title, L"Not fixed");
 }
 
-// Where the system's dialog opens: centred on the form where that fits in
-// the monitor's work area, else moved inside it, whole (Wine on its own
-// opened it at the form's top-left corner, off a small screen's bottom).
-TEST_F(FixTest, TheDialogOpensWholeInTheWorkAreaCentredOnTheFormWhereItFits)
+// Where the system's dialog opens: centred across the form's monitor with a
+// third of the free height above it, whole in the work area, wherever the
+// form stands on that monitor (Wine on its own opened it at the form's
+// top-left corner, off a small screen's bottom).
+TEST_F(FixTest, TheDialogOpensWhereTheFormRulesPlaceItWhereverTheFormIs)
 {
     MONITORINFO monitor {};
     monitor.cbSize = sizeof monitor;
@@ -808,12 +811,11 @@ TEST_F(FixTest, TheDialogOpensWholeInTheWorkAreaCentredOnTheFormWhereItFits)
         {"top_left_corner", {work.left, work.top}},
         {"partly_below_the_screen", {work.left + 40, work.bottom - height / 3}},
     };
+    std::optional<forms::Rect> first;
     for (const auto& place : places) {
         SCOPED_TRACE(place.name);
         SetWindowPos(form->handle(), nullptr, place.at.x, place.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         pump(100);
-        RECT owner {};
-        GetWindowRect(form->handle(), &owner);
         RECT shown {};
         Answerer dialogs([&](HWND dialog) {
             GetWindowRect(dialog, &shown);
@@ -823,12 +825,65 @@ TEST_F(FixTest, TheDialogOpensWholeInTheWorkAreaCentredOnTheFormWhereItFits)
         pump(100);
         ASSERT_EQ(dialogs.seen.size(), 1u);
         const forms::Rect placed = rect(shown);
-        EXPECT_EQ(placed, forms::dialogPlacement(rect(owner), {placed.width, placed.height}, rect(work)))
+        EXPECT_EQ(placed,
+                  forms::openDialogPlacement(rect(monitor.rcMonitor), rect(work), {placed.width, placed.height}))
             << "placed at " << placed.left << "," << placed.top << " " << placed.width << "x" << placed.height;
         EXPECT_TRUE(shown.left >= work.left && shown.top >= work.top && shown.right <= work.right
                     && shown.bottom <= work.bottom)
             << "the dialog reaches past the work area";
+        if (!first)
+            first = placed;
+        EXPECT_EQ(placed, *first) << "the dialog moved with the form";
     }
+}
+
+// When the search starts: the form asks its maker (this system's search in
+// the program) once, at Choose File when the player is quicker than the
+// delay after the window is shown, else when the delay is over. The maker
+// here makes nothing; the count is what the form asked for.
+TEST_F(FormTest, TheSearchStartsOnceAtChooseFileOrAfterTheDelayWhicheverComesFirst)
+{
+    int madeQuick = 0;
+    {
+        TForm1 quick(
+            [&] {
+                ++madeQuick;
+                return std::unique_ptr<savefinder::SystemSearch> {};
+            },
+            *virtualization);
+        EXPECT_EQ(madeQuick, 0) << "nothing is searched while the window is built";
+        quick.show();
+        EXPECT_EQ(madeQuick, 0) << "nothing is searched while the window is shown";
+        // No message has been handled since the window was shown: the delay
+        // cannot be over.
+        Answerer dialogs([](HWND dialog) { Answerer::cancel(dialog); });
+        SendMessageW(quick.Button3, BM_CLICK, 0, 0);
+        EXPECT_EQ(madeQuick, 1) << "Choose File starts the search before its dialog lists";
+        pump(2 * static_cast<int>(forms::SearchStart::kDelay.count()));
+        SendMessageW(quick.Button3, BM_CLICK, 0, 0);
+        pump(100);
+        EXPECT_EQ(dialogs.seen.size(), 2u);
+    }
+    EXPECT_EQ(madeQuick, 1) << "neither the delay nor Choose File starts it again";
+
+    int madeLater = 0;
+    {
+        TForm1 later(
+            [&] {
+                ++madeLater;
+                return std::unique_ptr<savefinder::SystemSearch> {};
+            },
+            *virtualization);
+        later.show();
+        for (int waited = 0; madeLater == 0 && waited < 5000; waited += 50)
+            pump(50);
+        EXPECT_EQ(madeLater, 1) << "the delay after the window is shown starts it";
+        Answerer dialogs([](HWND dialog) { Answerer::cancel(dialog); });
+        SendMessageW(later.Button3, BM_CLICK, 0, 0);
+        pump(100);
+        EXPECT_EQ(dialogs.seen.size(), 1u);
+    }
+    EXPECT_EQ(madeLater, 1) << "Choose File after the start does not start it again";
 }
 
 // The save folders beside the dialog's list. Wine's dialog takes places

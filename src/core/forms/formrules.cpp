@@ -36,16 +36,17 @@ Point centredPosition(const Rect& screen, const Size& window)
             std::max(screen.top, centredStart(screen.top, screen.height, window.height))};
 }
 
-Rect dialogPlacement(const Rect& owner, const Size& dialog, const Rect& workArea)
+Rect openDialogPlacement(const Rect& screen, const Rect& workArea, const Size& dialog)
 {
-    if (workArea.width <= 0 || workArea.height <= 0)
-        return {centredStart(owner.left, owner.width, dialog.width),
-                centredStart(owner.top, owner.height, dialog.height), dialog.width, dialog.height};
-    const int width = std::min(dialog.width, workArea.width);
-    const int height = std::min(dialog.height, workArea.height);
-    return {keptWithin(centredStart(owner.left, owner.width, width), width, workArea.left, workArea.width),
-            keptWithin(centredStart(owner.top, owner.height, height), height, workArea.top, workArea.height), width,
-            height};
+    const bool workRoom = workArea.width > 0 && workArea.height > 0;
+    const int width = workRoom ? std::min(dialog.width, workArea.width) : dialog.width;
+    const int height = workRoom ? std::min(dialog.height, workArea.height) : dialog.height;
+    const Point onScreen = {centredPosition(screen, {width, height}).x,
+                            screen.top + std::max(0, (screen.height - height) / 3)};
+    if (!workRoom)
+        return {onScreen.x, onScreen.y, width, height};
+    return {keptWithin(onScreen.x, width, workArea.left, workArea.width),
+            keptWithin(onScreen.y, height, workArea.top, workArea.height), width, height};
 }
 
 std::string_view fileNameOf(std::string_view programPath)

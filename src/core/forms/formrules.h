@@ -44,14 +44,16 @@ struct Rect {
 // left of the screen's own corner when the window is larger than it.
 Point centredPosition(const Rect& screen, const Size& window);
 
-// Where a dialog of the given size goes over its owner window: centred on
-// the owner (half the difference on each side, the odd pixel to the right
-// and below, as above), then moved the least it takes to lie whole inside
-// the work area of the owner's monitor (the screen less the task bar and
-// panels). A dialog larger than the work area is cut to it, so its buttons
-// stay on screen. A work area with no room leaves the dialog centred on the
-// owner at its own size. Sizes include the window's frame.
-Rect dialogPlacement(const Rect& owner, const Size& dialog, const Rect& workArea);
+// Where the open-file dialog goes, on the screen (monitor) its owner window
+// is on: centred across the screen (half the free width on each side,
+// truncated, never left of the screen), a third of the free height above
+// it (never above the screen's top), then moved the least it takes to lie
+// whole inside the work area (the screen less the task bar and panels). A
+// dialog larger than the work area is cut to it first, so its buttons stay
+// on a small screen such as a Steam Deck's 1280x800. A work area with no
+// room leaves the dialog where the screen alone puts it, at its own size.
+// Sizes include the window's frame where the face knows it.
+Rect openDialogPlacement(const Rect& screen, const Rect& workArea, const Size& dialog);
 
 // Where a program path's file name starts: after the last "/", and on
 // Windows also after the last "\".

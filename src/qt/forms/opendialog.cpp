@@ -1,7 +1,6 @@
 #include "opendialog.h"
 
-#include "formsetup.h"
-
+#include "core/forms/formrules.h"
 #include "core/forms/opendialogrules.h"
 #include "core/savefinder/savefolders.h"
 
@@ -230,9 +229,12 @@ QStringList TOpenDialog::nameFilters(const QString& filter)
     return result;
 }
 
-QPoint TOpenDialog::placement(const QRect& screen, const QSize& dialog)
+QRect TOpenDialog::placement(const QRect& screen, const QRect& available, const QSize& dialog)
 {
-    return {centredPosition(screen, dialog).x(), screen.y() + std::max(0, (screen.height() - dialog.height()) / 3)};
+    const auto rect = [](const QRect& r) { return forms::Rect {r.x(), r.y(), r.width(), r.height()}; };
+    const forms::Rect placed =
+        forms::openDialogPlacement(rect(screen), rect(available), {dialog.width(), dialog.height()});
+    return {placed.left, placed.top, placed.width, placed.height};
 }
 
 void TOpenDialog::setUp(QFileDialog& dialog, const QString& filter)
@@ -273,7 +275,10 @@ bool TOpenDialog::Execute(QWidget* owner)
     else if (!startFolder_.isEmpty())
         dialog.setDirectory(startFolder_);
     const QList<QUrl> addedPlaces = addSidebarPlaces(dialog, places);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    // The screen the main window is on; the desktop's own screen for a
+    // dialog with no owner.
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
         QSize size = dialog.sizeHint();
         // Room for the save places' labels (they are set by now): the dialog
         // grows by at most a quarter, as a larger one is slower to come up,
@@ -288,7 +293,10 @@ bool TOpenDialog::Execute(QWidget* owner)
             dialog.layout()->activate();
             splitter->setSizes({sidebar, std::max(1, splitter->width() - sidebar)});
         }
-        dialog.move(placement(screen->geometry(), dialog.size()));
+        const QRect placed = placement(screen->geometry(), screen->availableGeometry(), dialog.size());
+        if (placed.size() != dialog.size())
+            dialog.resize(placed.size());
+        dialog.move(placed.topLeft());
     }
     list.entered(dialog.directory().absolutePath());
     const int result = dialog.exec();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -68,8 +67,10 @@ public:
     // A glob pattern that matches its letters in either case.
     static QString caseBlindPattern(const QString& pattern);
 
-    // Centred across the screen, a third of the free height above.
-    static QPoint placement(const QRect& screen, const QSize& dialog);
+    // Where a dialog of the given size goes on a screen of the given
+    // geometry and available geometry: the form rules' place for the
+    // open-file dialog, its size cut to the available geometry.
+    static QRect placement(const QRect& screen, const QRect& available, const QSize& dialog);
 
     // A folder that holds saves, and what the side bar calls it.
     struct SavePlace {

@@ -185,16 +185,14 @@ private:
         RECT frame {};
         if (!GetWindowRect(dialog, &frame))
             return;
+        // The monitor the main window is on.
         MONITORINFO monitor {};
         monitor.cbSize = sizeof monitor;
         if (!GetMonitorInfoW(MonitorFromWindow(owner ? owner : dialog, MONITOR_DEFAULTTONEAREST), &monitor))
             return;
-        RECT ownerFrame = monitor.rcWork;
-        if (owner && !IsIconic(owner))
-            GetWindowRect(owner, &ownerFrame);
         const forms::Rect size = formsRect(frame);
-        const forms::Rect placed =
-            forms::dialogPlacement(formsRect(ownerFrame), {size.width, size.height}, formsRect(monitor.rcWork));
+        const forms::Rect placed = forms::openDialogPlacement(formsRect(monitor.rcMonitor), formsRect(monitor.rcWork),
+                                                              {size.width, size.height});
         UINT flags = SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE;
         if (placed.width == size.width && placed.height == size.height)
             flags |= SWP_NOSIZE;
