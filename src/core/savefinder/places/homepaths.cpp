@@ -9,14 +9,7 @@ using system::joinLinuxPath;
 
 std::string baseName(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string parentOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+    return system::lastPart(path, '/');
 }
 
 std::string Home::expand(const std::string& path) const

@@ -9,9 +9,8 @@
 // programs (the Windows one searches them under Wine).
 namespace hoardwright::savefinder {
 
+// A Linux path's last part (system::lastPart on Linux's paths).
 std::string baseName(const std::string& path);
-// The folder above a path: "/" for one at the root, or a name alone.
-std::string parentOf(const std::string& path);
 
 // Where the sources of one home look.
 struct Home {

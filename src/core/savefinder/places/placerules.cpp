@@ -72,22 +72,8 @@ void addGame(Discovery& d, const std::string& dir, const std::string& launcher, 
         return;
     d.addSource({"game " + dir, [=](Discovery& d) {
                      if (const auto folder = d.lister().resolve(dir))
-                         d.addPlace({*folder, parentOf(*folder), launcher, {}, true, rank});
+                         d.addPlace({*folder, system::parentOf(*folder, '/'), launcher, {}, true, rank});
                  }});
-}
-
-bool linuxOffLimits(std::string_view folder)
-{
-    // Compared part by part: "/procedures" is a folder like any other.
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.remove_suffix(1);
-    if (folder.empty() || folder == "/")
-        return true;
-    for (const std::string_view kernel : {"/proc", "/sys", "/dev"})
-        if (folder.substr(0, kernel.size()) == kernel
-            && (folder.size() == kernel.size() || folder[kernel.size()] == '/'))
-            return true;
-    return false;
 }
 
 }  // namespace hoardwright::savefinder

@@ -17,10 +17,6 @@ namespace hoardwright::savefinder {
 // it up, before a place that merely holds it.
 enum Rank { wine, steam, lutris, heroic, bottles, winetricks, playOnLinux, crossOver, unpacked };
 
-// The root and the kernel's folders (/proc, /sys, /dev), never searched as
-// a place on Linux, nor through Z:.
-bool linuxOffLimits(std::string_view folder);
-
 // Folders of the home that hold the player's secrets and can hold neither a
 // game nor a prefix: the shape scans never list them, nor look into them
 // (below the home, and below $XDG_DATA_HOME wherever it is).
