@@ -1,5 +1,6 @@
 #include "core/savefinder/places/placerules.h"
 
+#include "core/savefinder/saverule.h"
 #include "core/system/paths.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ void addPrefixesIn(Discovery& d, const std::string& dir, const std::string& laun
         if (!nested)
             continue;
         for (const std::string& inner : childFolders(d.lister(), prefix)) {
-            if (inner != "drive_c" && inner != "dosdevices")
+            if (!isPrefixSystemFolder(inner))
                 addPrefix(d, joinLinuxPath(prefix, inner), launcher + " (" + inner + ")", rank);
         }
     }

@@ -209,7 +209,7 @@ struct ShapeScan::Impl {
         // scan of a home goes alike.
         std::vector<std::string> children;
         for (const Entry& e : entries)
-            if (e.kind == EntryKind::folder && e.name != "drive_c" && e.name != "dosdevices"
+            if (e.kind == EntryKind::folder && !isPrefixSystemFolder(e.name)
                 && !(top
                      && std::find(t.root->skipAtTop.begin(), t.root->skipAtTop.end(), e.name)
                             != t.root->skipAtTop.end()))
