@@ -13,6 +13,7 @@
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/records/steamvdf.h"
 #include "support/finderhome.h"
+#include "support/hostilerecords.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -85,19 +86,7 @@ void writeLutrisDatabase(const std::string& path, const std::vector<std::pair<st
     sqlite3_close(db);
 }
 
-// YAML whose aliases fan out to 10^levels leaves from a few hundred bytes.
-std::string aliasBomb(int levels, const std::string& leaf)
-{
-    std::string yml = "a0: &a0 " + leaf + "\n";
-    for (int i = 1; i <= levels; ++i) {
-        const std::string prev = "*a" + std::to_string(i - 1);
-        yml += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
-        for (int k = 0; k < 10; ++k)
-            yml += (k ? ", " : "") + prev;
-        yml += "]\n";
-    }
-    return yml;
-}
+using hoardwright::testing::aliasBomb;
 
 // Bottles' library.yml listing the given number of bottles (a legal file
 // of under 1 MiB); the first is the real one, the others are not there.

@@ -5,6 +5,7 @@
 #include "core/savefinder/records/yamlrecords.h"
 #include "core/savefinder/places/linuxhome.h"
 #include "core/savefinder/places/lister_linux.h"
+#include "core/savefinder/places/recordplaces.h"
 #include "core/savefinder/labels.h"
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/engine/threads.h"
@@ -14,6 +15,7 @@
 #include "core/savefinder/records/steamvdf.h"
 #include "core/system/utf8.h"
 #include "support/finderhome.h"
+#include "support/hostilerecords.h"
 
 #include <gtest/gtest.h>
 
@@ -760,18 +762,76 @@ TEST(SaveFinderStalls, ACallThatReturnsAfterTheSearchIsDone)
     lister->release();
 }
 
+// A clock the test moves by hand, and the looks the search takes at it.
+class HandClock {
+public:
+    SteadyClock::time_point now()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++looks_;
+        looked_.notify_all();
+        return at_;
+    }
+    void advance(SteadyClock::duration by)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        at_ += by;
+    }
+    // Waits for the search's next look, so that it judges what came before.
+    bool waitForALook()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const int seen = looks_;
+        return looked_.wait_for(lock, std::chrono::seconds(10), [&] { return looks_ > seen; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable looked_;
+    SteadyClock::time_point at_ = SteadyClock::time_point {} + std::chrono::hours(1);
+    int looks_ = 0;
+};
+
+// The Discovery a source is handed, whose every look at the stop is also
+// seen by the test, which lets time pass there.
+class WatchedDiscovery final : public Discovery {
+public:
+    WatchedDiscovery(Discovery& search, std::function<void()> looked)
+        : search_(search)
+        , looked_(std::move(looked))
+    {}
+    Lister& lister() override { return search_.lister(); }
+    void addPlace(Place place) override { search_.addPlace(std::move(place)); }
+    void addSource(SourceEntry source) override { search_.addSource(std::move(source)); }
+    bool claim(const std::string& key) override { return search_.claim(key); }
+    bool stopping() const override
+    {
+        const bool over = search_.stopping();
+        looked_();
+        return over;
+    }
+    bool spend(std::size_t entries) override { return search_.spend(entries); }
+
+private:
+    Discovery& search_;
+    std::function<void()> looked_;
+};
+
 // A task that keeps working past the stall time is no stalled call: the
-// search is not finished until it ends (a long record on the CPU, or many
-// quick reads one after another), while a call blocked on a stalled share
-// still lets the search finish without it.
+// search is not finished until it ends (a launcher's record parsed for many
+// times the stall time, or many quick reads one after another), while a
+// call blocked on a stalled share still lets the search finish without it.
+// The parse is a real one, under the budget every record is read with: its
+// looks at the stop (every few hundred nodes) are what tells the search it
+// works, and the clock runs on by the stall time at each.
 TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
 {
     struct Case {
         const char* name;
-        bool onTheCpu;  // else many quick reads, resting between them
+        bool parse;  // else many quick reads, resting between them
     };
-    for (const Case& c :
-         {Case {"a record parsed on the CPU", true}, Case {"many small records read one after another", false}}) {
+    for (const Case& c : {Case {"a record parsed past the stall time", true},
+                          Case {"many small records read one after another", false}}) {
         SCOPED_TRACE(c.name);
         Home home;
         home.build({Save("late/Dark Omen/SAVEGAME/DARKOMEN.SAV", 5), Folder("stalls/again"),
@@ -780,25 +840,41 @@ TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
         const std::string late = home / "late";
         const std::string stalls = home / "stalls/again";
         const std::string record = home / "records/one.yml";
-        const bool onTheCpu = c.onTheCpu;
-        std::vector<SourceEntry> sources {{"stalled share", [stalls](Discovery& d) { d.lister().resolve(stalls); }},
-                                          {"long records", [late, record, onTheCpu](Discovery& d) {
-                                               // Ten times the stall time.
-                                               const auto until = SteadyClock::now() + std::chrono::seconds(1);
-                                               volatile std::uint64_t sum = 0;
-                                               while (SteadyClock::now() < until) {
-                                                   if (onTheCpu) {
-                                                       for (int i = 0; i < 1000; ++i)
-                                                           sum = sum + static_cast<std::uint64_t>(i);
-                                                   } else {
-                                                       sum = sum + d.lister().readSettings(record).size();
-                                                       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                                   }
-                                               }
-                                               d.addPlace({late, late, "Lutris", {}, true, 0});
-                                           }}};
         Options options = unhurried();
         options.stalledAfter = std::chrono::milliseconds(100);
+        const auto clock = std::make_shared<HandClock>();
+        // The stall times the parse outlasted, and those after which the
+        // search was seen to look.
+        const auto stallTimes = std::make_shared<std::atomic<int>>(0);
+        const auto judged = std::make_shared<std::atomic<int>>(0);
+        Source work;
+        if (c.parse) {
+            options.now = [clock] { return clock->now(); };
+            const auto stalledAfter = options.stalledAfter;
+            work = [late, clock, stalledAfter, stallTimes, judged](Discovery& d) {
+                WatchedDiscovery watched(d, [&] {
+                    clock->advance(stalledAfter);
+                    ++*stallTimes;
+                    if (*judged < 5 && clock->waitForALook())
+                        ++*judged;
+                });
+                // Names nothing: its 100,000 nodes are spent on aliases.
+                EXPECT_TRUE(parseRecords(watched, hoardwright::testing::aliasBomb(9, "lol"), lutrisPrefixes).empty());
+                d.addPlace({late, late, "Lutris", {}, true, 0});
+            };
+        } else {
+            work = [late, record](Discovery& d) {
+                // Ten times the stall time.
+                const auto until = SteadyClock::now() + std::chrono::seconds(1);
+                while (SteadyClock::now() < until) {
+                    d.lister().readSettings(record);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                d.addPlace({late, late, "Lutris", {}, true, 0});
+            };
+        }
+        std::vector<SourceEntry> sources {{"stalled share", [stalls](Discovery& d) { d.lister().resolve(stalls); }},
+                                          {"long records", work}};
         Search search(lister, std::move(sources), options);
         search.start();
         ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
@@ -806,6 +882,10 @@ TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
                   std::vector<std::string> {"late/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME"})
             << "finished while a task was still working";
         EXPECT_EQ(lister->held(), 1) << "the stalled share was not left behind";
+        if (c.parse) {
+            EXPECT_GE(*stallTimes, 100) << "the parse did not look at the stop as it went";
+            EXPECT_EQ(*judged, 5) << "the search did not look at the clock while the parse ran";
+        }
         search.stop();
         lister->release();
     }

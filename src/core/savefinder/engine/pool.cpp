@@ -224,9 +224,7 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
     State& state = *shared;
     if (state.options.background)
         threads::enterBackground();
-    threads::CpuClock cpu = threads::CpuClock::ofThisThread();
     threads::Locked hold(state.monitor);
-    me->cpu = std::move(cpu);
     for (;;) {
         try {
             if (!step(state, *me))
@@ -239,7 +237,6 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
         }
     }
     me->gone = true;
-    me->cpu = threads::CpuClock();
     state.monitor.notifyAll();
 }
 

@@ -164,7 +164,9 @@ public:
     // True the first time a key is claimed in this search: one library,
     // one prefix, read once however many settings name it.
     virtual bool claim(const std::string& key) = 0;
-    // The search is over (stopped or out of bounds): return soon.
+    // The search is over (stopped or out of bounds): return soon. Each look
+    // also tells the search that the source is working, not stuck in a
+    // call (Options::stalledAfter).
     virtual bool stopping() const = 0;
     // Counts what the source read of the file system itself (a folder's
     // entries it listed, a name it looked at) against Bounds::entries, as a
@@ -193,12 +195,16 @@ struct Options {
     // Threads that search at once: `threads` for the launchers' places,
     // `shapeThreads` for the shape scans (Share). More are started only to
     // replace ones stuck in a call: a task that has made no progress for
-    // stalledAfter (used no CPU time, got back from no call into the
-    // search), as one blocked on a stalled share. A stuck thread no longer
-    // counts among its kind's threads; at most maxStalled are left stuck at
-    // once (each stalled group holds one), past which none is replaced. A
-    // task that keeps working is never stalled, and the search is not
-    // finished while one runs.
+    // stalledAfter (got back from no call into the search: the lister's, a
+    // place or source added, Discovery::stopping()), as one blocked on a
+    // stalled share. A stuck thread no longer counts among its kind's
+    // threads; at most maxStalled are left stuck at once (each stalled
+    // group holds one), past which none is replaced. A task that keeps
+    // working calls back as it goes (a walk through the lister, a record's
+    // parser through its budget's look at the stop, every few hundred
+    // nodes): it is never stalled, and the search is not finished while one
+    // runs. A source that works long without the lister must look at
+    // Discovery::stopping() as it goes.
     int threads = 3;
     int shapeThreads = 2;
     int maxStalled = 64;
