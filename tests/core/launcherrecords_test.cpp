@@ -10,6 +10,7 @@
 #include "core/savefinder/places/linuxhome.h"
 #include "core/savefinder/records/records.h"
 #include "core/savefinder/records/lutrisdb.h"
+#include "core/savefinder/engine/forwardinglister.h"
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/records/steamvdf.h"
 #include "support/finderhome.h"
@@ -176,25 +177,20 @@ Item LutrisDb(std::string path, std::vector<std::pair<std::string, std::string>>
 using Home = FinderHome;
 
 // The search's calls into the file system, counted: what a record costs.
-class CountingLister : public Lister {
+class CountingLister : public ForwardingLister {
 public:
-    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
-    {
-        return inner_->list(folder, id, entries);
-    }
-    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
-    {
-        return inner_->facts(folder, name);
-    }
+    CountingLister()
+        : ForwardingLister(posixLister())
+    {}
     std::optional<std::string> resolve(const std::string& path) override
     {
         ++resolves;
-        return inner_->resolve(path);
+        return inner().resolve(path);
     }
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         ++reads;
-        auto file = inner_->readRecord(path, most);
+        auto file = inner().readRecord(path, most);
         if (file && file->bytes == kFailingRecord)
             throw std::bad_alloc();
         return file;
@@ -202,9 +198,6 @@ public:
 
     std::atomic<std::size_t> resolves {0};
     std::atomic<std::size_t> reads {0};
-
-private:
-    std::shared_ptr<Lister> inner_ = posixLister();
 };
 
 // A home that names a few dozen places asks for a few hundred real paths;

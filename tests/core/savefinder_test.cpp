@@ -7,6 +7,7 @@
 #include "core/savefinder/places/lister_linux.h"
 #include "core/savefinder/places/recordplaces.h"
 #include "core/savefinder/labels.h"
+#include "core/savefinder/engine/forwardinglister.h"
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/engine/threads.h"
 #include "core/savefinder/saverule.h"
@@ -535,10 +536,10 @@ TEST(SaveFinderBounds, TimeBoundStopsTheSearch)
 
 // A lister whose listing of any folder below a given one blocks until the
 // test lets it go, as a hard-mounted share whose server is down.
-class StallingLister : public Lister {
+class StallingLister : public ForwardingLister {
 public:
     StallingLister(std::shared_ptr<Lister> real, std::vector<std::string> stalled)
-        : real_(std::move(real))
+        : ForwardingLister(std::move(real))
         , stalled_(std::move(stalled))
     {}
     ~StallingLister() override { release(); }
@@ -546,22 +547,22 @@ public:
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
     {
         hold(folder);
-        return real_->list(folder, id, entries);
+        return inner().list(folder, id, entries);
     }
     std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
     {
         hold(folder);
-        return real_->facts(folder, name);
+        return inner().facts(folder, name);
     }
     std::optional<std::string> resolve(const std::string& path) override
     {
         hold(path);
-        return real_->resolve(path);
+        return inner().resolve(path);
     }
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         hold(path);
-        return real_->readRecord(path, most);
+        return inner().readRecord(path, most);
     }
 
     void release()
@@ -585,7 +586,6 @@ private:
         }
     }
 
-    std::shared_ptr<Lister> real_;
     std::vector<std::string> stalled_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -635,10 +635,10 @@ TEST(SaveFinderStalls, StalledPlacesStallOnlyThemselves)
 
 // A lister that throws when it lists one folder: an error deep in a
 // system's calls, or memory running out.
-class ThrowingLister : public Lister {
+class ThrowingLister : public ForwardingLister {
 public:
     ThrowingLister(std::shared_ptr<Lister> real, std::string folder, bool badAlloc)
-        : real_(std::move(real))
+        : ForwardingLister(std::move(real))
         , folder_(std::move(folder))
         , badAlloc_(badAlloc)
     {}
@@ -649,20 +649,10 @@ public:
                 throw std::bad_alloc();
             throw std::runtime_error("cannot list");
         }
-        return real_->list(folder, id, entries);
-    }
-    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
-    {
-        return real_->facts(folder, name);
-    }
-    std::optional<std::string> resolve(const std::string& path) override { return real_->resolve(path); }
-    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
-    {
-        return real_->readRecord(path, most);
+        return inner().list(folder, id, entries);
     }
 
 private:
-    std::shared_ptr<Lister> real_;
     std::string folder_;
     bool badAlloc_;
 };
@@ -914,12 +904,12 @@ TEST(SaveFinderStop, NothingOfTheCallersIsCalledAfterStop)
         }
     };
     const auto shared = std::make_shared<Shared>();
-    class GateLister : public Lister {
+    class GateLister : public ForwardingLister {
     public:
         GateLister(std::shared_ptr<Shared> shared, std::string gate)
-            : shared_(std::move(shared))
+            : ForwardingLister(posixLister())
+            , shared_(std::move(shared))
             , gate_(std::move(gate))
-            , real_(posixLister())
         {}
         bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
         {
@@ -930,28 +920,27 @@ TEST(SaveFinderStop, NothingOfTheCallersIsCalledAfterStop)
                 shared_->wake.notify_all();
                 shared_->wake.wait(lock, [&] { return shared_->open; });
             }
-            return real_->list(folder, id, entries);
+            return inner().list(folder, id, entries);
         }
         std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
         {
             shared_->call();
-            return real_->facts(folder, name);
+            return inner().facts(folder, name);
         }
         std::optional<std::string> resolve(const std::string& path) override
         {
             shared_->call();
-            return real_->resolve(path);
+            return inner().resolve(path);
         }
         std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
         {
             shared_->call();
-            return real_->readRecord(path, most);
+            return inner().readRecord(path, most);
         }
 
     private:
         std::shared_ptr<Shared> shared_;
         std::string gate_;
-        std::shared_ptr<Lister> real_;
     };
     const std::string gate = home / "gate";
     const std::string other = home / "other";
@@ -1050,10 +1039,10 @@ TEST(SaveFinderStalls, SleepingFuseLibrary)
 }
 
 // Records the CPU and I/O priority of the threads that list folders.
-class PriorityProbe : public Lister {
+class PriorityProbe : public ForwardingLister {
 public:
     explicit PriorityProbe(std::shared_ptr<Lister> real)
-        : real_(std::move(real))
+        : ForwardingLister(std::move(real))
     {}
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
     {
@@ -1067,16 +1056,7 @@ public:
             seen_.insert({nice, static_cast<int>(io >> 13)});
             callers_.insert(tid);
         }
-        return real_->list(folder, id, entries);
-    }
-    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
-    {
-        return real_->facts(folder, name);
-    }
-    std::optional<std::string> resolve(const std::string& path) override { return real_->resolve(path); }
-    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
-    {
-        return real_->readRecord(path, most);
+        return inner().list(folder, id, entries);
     }
 
     std::set<std::pair<int, int>> seen() const
@@ -1091,7 +1071,6 @@ public:
     }
 
 private:
-    std::shared_ptr<Lister> real_;
     mutable std::mutex mutex_;
     std::set<std::pair<int, int>> seen_;
     std::set<id_t> callers_;
