@@ -16,8 +16,8 @@
 // saves, run in the background on threads of its own while the window is
 // up, so that the open-file dialog can start where the newest save is.
 //
-// The engine knows no operating system. A platform hands it three things:
-// a Lister (how folders are listed and files looked at), a clock, and the
+// The engine knows no operating system. A platform hands it four things:
+// a Lister (how folders are listed and files looked at), a clock, the
 // Sources of its places (where games and prefixes live, read from the
 // launchers' own settings), and the save patterns. The engine owns the
 // queue, fairness between places and kinds of work, stalls, the bounds and

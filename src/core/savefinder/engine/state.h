@@ -49,7 +49,6 @@ struct Search::State {
     mutable threads::Monitor monitor;
     Scheduler scheduler;
     bool started = false;
-    std::atomic<bool> startedFlag {false};
     std::atomic<bool> stopped {false};
     std::atomic<bool> boundReached {false};
     // Set once, never cleared: nothing left to read but stalled calls.
