@@ -813,7 +813,9 @@ private:
 // call blocked on a stalled share still lets the search finish without it.
 // The parse is a real one, under the budget every record is read with: its
 // looks at the stop (every few hundred nodes) are what tells the search it
-// works, and the clock runs on by the stall time at each.
+// works. At each of the first of them the clock runs on by a quarter of
+// the stall time and the search is let look at it (its looks take turns
+// under its lock): six stall times pass while the parse runs.
 TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
 {
     struct Case {
@@ -833,19 +835,22 @@ TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
         Options options = unhurried();
         options.stalledAfter = std::chrono::milliseconds(100);
         const auto clock = std::make_shared<HandClock>();
-        // The stall times the parse outlasted, and those after which the
-        // search was seen to look.
-        const auto stallTimes = std::make_shared<std::atomic<int>>(0);
+        // The parse's looks at the stop, and those after which the clock ran
+        // on and the search looked at it.
+        constexpr int kSteps = 24;
+        const auto looks = std::make_shared<std::atomic<int>>(0);
         const auto judged = std::make_shared<std::atomic<int>>(0);
         Source work;
         if (c.parse) {
             options.now = [clock] { return clock->now(); };
             const auto stalledAfter = options.stalledAfter;
-            work = [late, clock, stalledAfter, stallTimes, judged](Discovery& d) {
+            work = [late, clock, stalledAfter, looks, judged](Discovery& d) {
                 WatchedDiscovery watched(d, [&] {
-                    clock->advance(stalledAfter);
-                    ++*stallTimes;
-                    if (*judged < 5 && clock->waitForALook())
+                    ++*looks;
+                    if (*judged == kSteps)
+                        return;
+                    clock->advance(stalledAfter / 4);
+                    if (clock->waitForALook())
                         ++*judged;
                 });
                 // Names nothing: its 100,000 nodes are spent on aliases.
@@ -873,8 +878,8 @@ TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
             << "finished while a task was still working";
         EXPECT_EQ(lister->held(), 1) << "the stalled share was not left behind";
         if (c.parse) {
-            EXPECT_GE(*stallTimes, 100) << "the parse did not look at the stop as it went";
-            EXPECT_EQ(*judged, 5) << "the search did not look at the clock while the parse ran";
+            EXPECT_GE(*looks, 100) << "the parse did not look at the stop as it went";
+            EXPECT_EQ(*judged, kSteps) << "the search did not look at the clock while the parse ran";
         }
         search.stop();
         lister->release();
