@@ -10,10 +10,12 @@
 #include "core/savefinder/places/linuxhome.h"
 #include "core/savefinder/records/records.h"
 #include "core/savefinder/records/lutrisdb.h"
+#include "core/savefinder/engine/forwardinglister.h"
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/records/steamvdf.h"
 #include "core/savefinder/places/userdirs.h"
 #include "support/finderhome.h"
+#include "support/hostilerecords.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -86,19 +88,7 @@ void writeLutrisDatabase(const std::string& path, const std::vector<std::pair<st
     sqlite3_close(db);
 }
 
-// YAML whose aliases fan out to 10^levels leaves from a few hundred bytes.
-std::string aliasBomb(int levels, const std::string& leaf)
-{
-    std::string yml = "a0: &a0 " + leaf + "\n";
-    for (int i = 1; i <= levels; ++i) {
-        const std::string prev = "*a" + std::to_string(i - 1);
-        yml += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
-        for (int k = 0; k < 10; ++k)
-            yml += (k ? ", " : "") + prev;
-        yml += "]\n";
-    }
-    return yml;
-}
+using hoardwright::testing::aliasBomb;
 
 // Bottles' library.yml listing the given number of bottles (a legal file
 // of under 1 MiB); the first is the real one, the others are not there.
@@ -188,25 +178,20 @@ Item LutrisDb(std::string path, std::vector<std::pair<std::string, std::string>>
 using Home = FinderHome;
 
 // The search's calls into the file system, counted: what a record costs.
-class CountingLister : public Lister {
+class CountingLister : public ForwardingLister {
 public:
-    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
-    {
-        return inner_->list(folder, id, entries);
-    }
-    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
-    {
-        return inner_->facts(folder, name);
-    }
+    CountingLister()
+        : ForwardingLister(posixLister())
+    {}
     std::optional<std::string> resolve(const std::string& path) override
     {
         ++resolves;
-        return inner_->resolve(path);
+        return inner().resolve(path);
     }
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         ++reads;
-        auto file = inner_->readRecord(path, most);
+        auto file = inner().readRecord(path, most);
         if (file && file->bytes == kFailingRecord)
             throw std::bad_alloc();
         return file;
@@ -214,9 +199,6 @@ public:
 
     std::atomic<std::size_t> resolves {0};
     std::atomic<std::size_t> reads {0};
-
-private:
-    std::shared_ptr<Lister> inner_ = posixLister();
 };
 
 // A home that names a few dozen places asks for a few hundred real paths;
@@ -1045,7 +1027,8 @@ TEST_P(EveryReader, SpendsWithinItsBudgetAndStopsWhenTheSearchDoes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hostile, EveryReader, ::testing::Combine(::testing::ValuesIn(kReaders), ::testing::ValuesIn(kShapes)),
+INSTANTIATE_TEST_SUITE_P(Hostile, EveryReader,
+                         ::testing::Combine(::testing::ValuesIn(kReaders), ::testing::ValuesIn(kShapes)),
                          [](const ::testing::TestParamInfo<std::tuple<ReaderRow, HostileShape>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

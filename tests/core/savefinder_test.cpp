@@ -5,7 +5,9 @@
 #include "core/savefinder/records/yamlrecords.h"
 #include "core/savefinder/places/linuxhome.h"
 #include "core/savefinder/places/lister_linux.h"
+#include "core/savefinder/places/recordplaces.h"
 #include "core/savefinder/labels.h"
+#include "core/savefinder/engine/forwardinglister.h"
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/engine/threads.h"
 #include "core/savefinder/saverule.h"
@@ -14,6 +16,7 @@
 #include "core/savefinder/records/steamvdf.h"
 #include "core/system/utf8.h"
 #include "support/finderhome.h"
+#include "support/hostilerecords.h"
 
 #include <gtest/gtest.h>
 
@@ -533,10 +536,10 @@ TEST(SaveFinderBounds, TimeBoundStopsTheSearch)
 
 // A lister whose listing of any folder below a given one blocks until the
 // test lets it go, as a hard-mounted share whose server is down.
-class StallingLister : public Lister {
+class StallingLister : public ForwardingLister {
 public:
     StallingLister(std::shared_ptr<Lister> real, std::vector<std::string> stalled)
-        : real_(std::move(real))
+        : ForwardingLister(std::move(real))
         , stalled_(std::move(stalled))
     {}
     ~StallingLister() override { release(); }
@@ -544,22 +547,22 @@ public:
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
     {
         hold(folder);
-        return real_->list(folder, id, entries);
+        return inner().list(folder, id, entries);
     }
     std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
     {
         hold(folder);
-        return real_->facts(folder, name);
+        return inner().facts(folder, name);
     }
     std::optional<std::string> resolve(const std::string& path) override
     {
         hold(path);
-        return real_->resolve(path);
+        return inner().resolve(path);
     }
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
         hold(path);
-        return real_->readRecord(path, most);
+        return inner().readRecord(path, most);
     }
 
     void release()
@@ -583,7 +586,6 @@ private:
         }
     }
 
-    std::shared_ptr<Lister> real_;
     std::vector<std::string> stalled_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -633,10 +635,10 @@ TEST(SaveFinderStalls, StalledPlacesStallOnlyThemselves)
 
 // A lister that throws when it lists one folder: an error deep in a
 // system's calls, or memory running out.
-class ThrowingLister : public Lister {
+class ThrowingLister : public ForwardingLister {
 public:
     ThrowingLister(std::shared_ptr<Lister> real, std::string folder, bool badAlloc)
-        : real_(std::move(real))
+        : ForwardingLister(std::move(real))
         , folder_(std::move(folder))
         , badAlloc_(badAlloc)
     {}
@@ -647,20 +649,10 @@ public:
                 throw std::bad_alloc();
             throw std::runtime_error("cannot list");
         }
-        return real_->list(folder, id, entries);
-    }
-    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
-    {
-        return real_->facts(folder, name);
-    }
-    std::optional<std::string> resolve(const std::string& path) override { return real_->resolve(path); }
-    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
-    {
-        return real_->readRecord(path, most);
+        return inner().list(folder, id, entries);
     }
 
 private:
-    std::shared_ptr<Lister> real_;
     std::string folder_;
     bool badAlloc_;
 };
@@ -760,18 +752,78 @@ TEST(SaveFinderStalls, ACallThatReturnsAfterTheSearchIsDone)
     lister->release();
 }
 
+// A clock the test moves by hand, and the looks the search takes at it.
+class HandClock {
+public:
+    SteadyClock::time_point now()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++looks_;
+        looked_.notify_all();
+        return at_;
+    }
+    void advance(SteadyClock::duration by)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        at_ += by;
+    }
+    // Waits for the search's next look, so that it judges what came before.
+    bool waitForALook()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const int seen = looks_;
+        return looked_.wait_for(lock, std::chrono::seconds(10), [&] { return looks_ > seen; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable looked_;
+    SteadyClock::time_point at_ = SteadyClock::time_point {} + std::chrono::hours(1);
+    int looks_ = 0;
+};
+
+// The Discovery a source is handed, whose every look at the stop is also
+// seen by the test, which lets time pass there.
+class WatchedDiscovery final : public Discovery {
+public:
+    WatchedDiscovery(Discovery& search, std::function<void()> looked)
+        : search_(search)
+        , looked_(std::move(looked))
+    {}
+    Lister& lister() override { return search_.lister(); }
+    void addPlace(Place place) override { search_.addPlace(std::move(place)); }
+    void addSource(SourceEntry source) override { search_.addSource(std::move(source)); }
+    bool claim(const std::string& key) override { return search_.claim(key); }
+    bool stopping() const override
+    {
+        const bool over = search_.stopping();
+        looked_();
+        return over;
+    }
+    bool spend(std::size_t entries) override { return search_.spend(entries); }
+
+private:
+    Discovery& search_;
+    std::function<void()> looked_;
+};
+
 // A task that keeps working past the stall time is no stalled call: the
-// search is not finished until it ends (a long record on the CPU, or many
-// quick reads one after another), while a call blocked on a stalled share
-// still lets the search finish without it.
+// search is not finished until it ends (a launcher's record parsed for many
+// times the stall time, or many quick reads one after another), while a
+// call blocked on a stalled share still lets the search finish without it.
+// The parse is a real one, under the budget every record is read with: its
+// looks at the stop (every few hundred nodes) are what tells the search it
+// works. At each of the first of them the clock runs on by a quarter of
+// the stall time and the search is let look at it (its looks take turns
+// under its lock): six stall times pass while the parse runs.
 TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
 {
     struct Case {
         const char* name;
-        bool onTheCpu;  // else many quick reads, resting between them
+        bool parse;  // else many quick reads, resting between them
     };
-    for (const Case& c :
-         {Case {"a record parsed on the CPU", true}, Case {"many small records read one after another", false}}) {
+    for (const Case& c : {Case {"a record parsed past the stall time", true},
+                          Case {"many small records read one after another", false}}) {
         SCOPED_TRACE(c.name);
         Home home;
         home.build({Save("late/Dark Omen/SAVEGAME/DARKOMEN.SAV", 5), Folder("stalls/again"),
@@ -780,25 +832,44 @@ TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
         const std::string late = home / "late";
         const std::string stalls = home / "stalls/again";
         const std::string record = home / "records/one.yml";
-        const bool onTheCpu = c.onTheCpu;
-        std::vector<SourceEntry> sources {{"stalled share", [stalls](Discovery& d) { d.lister().resolve(stalls); }},
-                                          {"long records", [late, record, onTheCpu](Discovery& d) {
-                                               // Ten times the stall time.
-                                               const auto until = SteadyClock::now() + std::chrono::seconds(1);
-                                               volatile std::uint64_t sum = 0;
-                                               while (SteadyClock::now() < until) {
-                                                   if (onTheCpu) {
-                                                       for (int i = 0; i < 1000; ++i)
-                                                           sum = sum + static_cast<std::uint64_t>(i);
-                                                   } else {
-                                                       sum = sum + d.lister().readRecord(record, kSettingsBytes)->bytes.size();
-                                                       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                                   }
-                                               }
-                                               d.addPlace({late, late, "Lutris", {}, true, 0});
-                                           }}};
         Options options = unhurried();
         options.stalledAfter = std::chrono::milliseconds(100);
+        const auto clock = std::make_shared<HandClock>();
+        // The parse's looks at the stop, and those after which the clock ran
+        // on and the search looked at it.
+        constexpr int kSteps = 24;
+        const auto looks = std::make_shared<std::atomic<int>>(0);
+        const auto judged = std::make_shared<std::atomic<int>>(0);
+        Source work;
+        if (c.parse) {
+            options.now = [clock] { return clock->now(); };
+            const auto stalledAfter = options.stalledAfter;
+            work = [late, clock, stalledAfter, looks, judged](Discovery& d) {
+                WatchedDiscovery watched(d, [&] {
+                    ++*looks;
+                    if (*judged == kSteps)
+                        return;
+                    clock->advance(stalledAfter / 4);
+                    if (clock->waitForALook())
+                        ++*judged;
+                });
+                // Names nothing: its 100,000 nodes are spent on aliases.
+                EXPECT_TRUE(parseRecords(watched, hoardwright::testing::aliasBomb(9, "lol"), lutrisGameFile).empty());
+                d.addPlace({late, late, "Lutris", {}, true, 0});
+            };
+        } else {
+            work = [late, record](Discovery& d) {
+                // Ten times the stall time.
+                const auto until = SteadyClock::now() + std::chrono::seconds(1);
+                while (SteadyClock::now() < until) {
+                    d.lister().readRecord(record, kSettingsBytes);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                d.addPlace({late, late, "Lutris", {}, true, 0});
+            };
+        }
+        std::vector<SourceEntry> sources {{"stalled share", [stalls](Discovery& d) { d.lister().resolve(stalls); }},
+                                          {"long records", work}};
         Search search(lister, std::move(sources), options);
         search.start();
         ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(60)));
@@ -806,6 +877,10 @@ TEST(SaveFinderStalls, AWorkingTaskIsNoStall)
                   std::vector<std::string> {"late/Dark Omen/SAVEGAME = Lutris: Dark Omen/SAVEGAME"})
             << "finished while a task was still working";
         EXPECT_EQ(lister->held(), 1) << "the stalled share was not left behind";
+        if (c.parse) {
+            EXPECT_GE(*looks, 100) << "the parse did not look at the stop as it went";
+            EXPECT_EQ(*judged, kSteps) << "the search did not look at the clock while the parse ran";
+        }
         search.stop();
         lister->release();
     }
@@ -834,12 +909,12 @@ TEST(SaveFinderStop, NothingOfTheCallersIsCalledAfterStop)
         }
     };
     const auto shared = std::make_shared<Shared>();
-    class GateLister : public Lister {
+    class GateLister : public ForwardingLister {
     public:
         GateLister(std::shared_ptr<Shared> shared, std::string gate)
-            : shared_(std::move(shared))
+            : ForwardingLister(posixLister())
+            , shared_(std::move(shared))
             , gate_(std::move(gate))
-            , real_(posixLister())
         {}
         bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
         {
@@ -850,28 +925,27 @@ TEST(SaveFinderStop, NothingOfTheCallersIsCalledAfterStop)
                 shared_->wake.notify_all();
                 shared_->wake.wait(lock, [&] { return shared_->open; });
             }
-            return real_->list(folder, id, entries);
+            return inner().list(folder, id, entries);
         }
         std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
         {
             shared_->call();
-            return real_->facts(folder, name);
+            return inner().facts(folder, name);
         }
         std::optional<std::string> resolve(const std::string& path) override
         {
             shared_->call();
-            return real_->resolve(path);
+            return inner().resolve(path);
         }
         std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
         {
             shared_->call();
-            return real_->readRecord(path, most);
+            return inner().readRecord(path, most);
         }
 
     private:
         std::shared_ptr<Shared> shared_;
         std::string gate_;
-        std::shared_ptr<Lister> real_;
     };
     const std::string gate = home / "gate";
     const std::string other = home / "other";
@@ -970,10 +1044,10 @@ TEST(SaveFinderStalls, SleepingFuseLibrary)
 }
 
 // Records the CPU and I/O priority of the threads that list folders.
-class PriorityProbe : public Lister {
+class PriorityProbe : public ForwardingLister {
 public:
     explicit PriorityProbe(std::shared_ptr<Lister> real)
-        : real_(std::move(real))
+        : ForwardingLister(std::move(real))
     {}
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
     {
@@ -987,16 +1061,7 @@ public:
             seen_.insert({nice, static_cast<int>(io >> 13)});
             callers_.insert(tid);
         }
-        return real_->list(folder, id, entries);
-    }
-    std::optional<FileFacts> facts(const std::string& folder, const std::string& name) override
-    {
-        return real_->facts(folder, name);
-    }
-    std::optional<std::string> resolve(const std::string& path) override { return real_->resolve(path); }
-    std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
-    {
-        return real_->readRecord(path, most);
+        return inner().list(folder, id, entries);
     }
 
     std::set<std::pair<int, int>> seen() const
@@ -1011,7 +1076,6 @@ public:
     }
 
 private:
-    std::shared_ptr<Lister> real_;
     mutable std::mutex mutex_;
     std::set<std::pair<int, int>> seen_;
     std::set<id_t> callers_;

@@ -50,15 +50,13 @@ const UserDirsCase kUserDirs[] = {
      "XDG_lower_DIR=\"$HOME/l\"\nXDG__DIR=\"$HOME/e\"\nXDG_DOCS=\"$HOME/d\"\nXDG_Z_DIR=\"$HOME/unterminated\n"
      "XDG_T_DIR=\"$HOME/t\tab\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n",
      {"games ~/Documents"}},
-    {"FirstOfAKeyNamedTwiceCounts",
-     "XDG_DESKTOP_DIR=\"$HOME/A\"\nXDG_DESKTOP_DIR=\"$HOME/B\"\n",
-     {"games ~/A"}},
+    {"FirstOfAKeyNamedTwiceCounts", "XDG_DESKTOP_DIR=\"$HOME/A\"\nXDG_DESKTOP_DIR=\"$HOME/B\"\n", {"games ~/A"}},
     {"OverlongLineSkipped", kLongLine, {"folder ~/M"}},
     {"AtMostSixteenFolders",
      manyFolders(),
-     {"folder ~/f0", "folder ~/f1", "folder ~/f2", "folder ~/f3", "folder ~/f4", "folder ~/f5",
-      "folder ~/f6", "folder ~/f7", "folder ~/f8", "folder ~/f9", "folder ~/f10", "folder ~/f11",
-      "folder ~/f12", "folder ~/f13", "folder ~/f14", "folder ~/f15"}},
+     {"folder ~/f0", "folder ~/f1", "folder ~/f2", "folder ~/f3", "folder ~/f4", "folder ~/f5", "folder ~/f6",
+      "folder ~/f7", "folder ~/f8", "folder ~/f9", "folder ~/f10", "folder ~/f11", "folder ~/f12", "folder ~/f13",
+      "folder ~/f14", "folder ~/f15"}},
     {"NothingInBinary", std::string("\0\xff\xfe XDG_\0", 9), {}},
 };
 

@@ -2,7 +2,6 @@
 // home from WINEHOMEDIR, and both searches' folders in one list. Run by
 // both builds.
 
-#include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/winepaths.h"
 #include "core/savefinder/systemsearch.h"
 
@@ -80,10 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase {"TheRoot", "/", "Z:\\"},
                       // A backslash is a character of a Linux name, a
                       // separator to Windows: it would name another file.
-                      PathCase {"BackslashInName", "/home/deck/a\\b", ""},
-                      PathCase {"Relative", "Games/Dark Omen", ""},
-                      PathCase {"TildeUnexpanded", "~/Games", ""},
-                      PathCase {"Empty", "", ""}),
+                      PathCase {"BackslashInName", "/home/deck/a\\b", ""}, PathCase {"Relative", "Games/Dark Omen", ""},
+                      PathCase {"TildeUnexpanded", "~/Games", ""}, PathCase {"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinuxPathFromZ, RefusesOtherDrivesAndForms)
@@ -95,34 +92,6 @@ TEST(LinuxPathFromZ, RefusesOtherDrivesAndForms)
     EXPECT_EQ(linuxPathFromZ("Z:"), std::optional<std::string>("/"));
     EXPECT_EQ(linuxPathFromZ("z:\\home"), std::optional<std::string>("/home"));
 }
-
-struct LimitCase {
-    const char* name;
-    std::string folder;
-    bool offLimits;
-};
-
-void PrintTo(const LimitCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class LinuxOffLimits : public ::testing::TestWithParam<LimitCase> {};
-
-TEST_P(LinuxOffLimits, RefusesTheRootAndTheKernelsFolders)
-{
-    EXPECT_EQ(linuxOffLimits(GetParam().folder), GetParam().offLimits);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, LinuxOffLimits,
-                         ::testing::Values(LimitCase {"Root", "/", true}, LimitCase {"RootTwice", "//", true},
-                                           LimitCase {"Empty", "", true}, LimitCase {"Proc", "/proc", true},
-                                           LimitCase {"ProcBelow", "/proc/1/root", true},
-                                           LimitCase {"SysTrailing", "/sys/", true}, LimitCase {"Dev", "/dev", true},
-                                           LimitCase {"Procedures", "/procedures", false},
-                                           LimitCase {"Devices", "/devices/x", false},
-                                           LimitCase {"Home", "/home/deck", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 FileTime at(int seconds)
 {

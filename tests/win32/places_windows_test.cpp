@@ -309,8 +309,14 @@ TEST(SteamOnWindows, AGameAddedByHandIsSearched)
     std::filesystem::create_directories(game / L"SAVEGAME");
     writeFile(game / L"SAVEGAME" / L"DARKOMEN.SAV", patternBytes(4096));
     const std::string start = "\"" + u8(game) + "\"";
-    std::string vdf = std::string("\0shortcuts\0", 11) + std::string("\0" "0\0", 3) + "\x01StartDir" + '\0' + start
-                      + '\0' + "\x01" "exe" + '\0' + "\"" + u8(game / L"DARKOMEN.EXE") + "\"" + '\0' + "\x08\x08\x08";
+    std::string vdf = std::string("\0shortcuts\0", 11)
+                      + std::string("\0"
+                                    "0\0",
+                                    3)
+                      + "\x01StartDir" + '\0' + start + '\0'
+                      + "\x01"
+                        "exe"
+                      + '\0' + "\"" + u8(game / L"DARKOMEN.EXE") + "\"" + '\0' + "\x08\x08\x08";
     writeFile(steam / L"userdata" / L"1234" / L"config" / L"shortcuts.vdf",
               std::vector<std::uint8_t>(vdf.begin(), vdf.end()));
 

@@ -101,6 +101,11 @@ bool isSave(std::string_view name, const FileFacts& facts, const std::vector<std
     return facts.regular && facts.size >= kMinimumSaveBytes && isSaveName(name, patterns);
 }
 
+bool isPrefixSystemFolder(std::string_view name)
+{
+    return name == "drive_c" || name == "dosdevices";
+}
+
 bool looksLikeTheGame(std::string_view name)
 {
     const std::string s = squeezed(name);

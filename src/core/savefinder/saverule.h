@@ -33,6 +33,14 @@ bool matchesAny(std::string_view name, const std::vector<std::string>& patterns)
 // "DARKOMEN" read alike, as do "drive_c" and "Drive C".
 std::string squeezed(std::string_view name);
 
+// A Wine prefix's own folders, which no walk or scan enters from around
+// them: its drive_c, searched only where a source makes the prefix a place
+// (without drive_c/windows), and dosdevices, links to its drives (z: is
+// the root). Wine names them so, in lower case; isPrefixShape knows a
+// prefix by the same names, so a folder the player named "Drive C" is no
+// prefix's and is searched as any other.
+bool isPrefixSystemFolder(std::string_view name);
+
 // Folders named like the game ("Dark Omen", "DarkOmen", "Warhammer Dark
 // Omen") or like a save folder ("SAVEGAME") are searched before others.
 bool looksLikeTheGame(std::string_view name);

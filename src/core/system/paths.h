@@ -16,6 +16,25 @@ std::string joinPath(std::string_view folder, std::string_view name);
 // folder give "/name").
 std::string joinLinuxPath(std::string_view folder, std::string_view name);
 
+// The root and the kernel's folders (/proc, /sys, /dev) and what lies below
+// them, compared part by part ("/procedures" is a folder like any other),
+// with separators after the path ignored; an empty path counts as the
+// root. No game lies there, and no launcher's record: a link or a record
+// may name them ("install_path": "/"), and opening some of their files
+// calls a driver. On Linux, and on Linux's paths through Z: under Wine.
+bool isLinuxSystemPath(std::string_view path);
+
+// A path's last part and the folder above it, on Linux's paths when the
+// separator is "/" (a Linux name may hold a "\"), on Windows' when it is
+// "\" (either separator). Separators after the path are ignored ("/a/b/"
+// is "/a/b"), and so are repeated ones. A root ("/", "C:\", "C:",
+// "\\server\share", "\") has no last part and is its own parent; a lone
+// name has no parent (""), and is its own last part.
+std::string lastPart(std::string_view path, char separator);
+std::wstring lastPart(std::wstring_view path, wchar_t separator);
+std::string parentOf(std::string_view path, char separator);
+std::wstring parentOf(std::wstring_view path, wchar_t separator);
+
 // Whether a Linux path starts at the root ("/games"), as every place a
 // launcher's record names must.
 inline bool isAbsoluteLinuxPath(std::string_view path)

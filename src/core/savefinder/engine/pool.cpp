@@ -1,6 +1,7 @@
 #include "core/savefinder/engine/pool.h"
 
 #include "core/savefinder/engine/bounds.h"
+#include "core/savefinder/engine/forwardinglister.h"
 #include "core/savefinder/engine/stalls.h"
 #include "core/savefinder/engine/supervisor.h"
 #include "core/savefinder/engine/walk.h"
@@ -18,10 +19,11 @@ using State = Search::State;
 // task's progress, and a call made once the search is stopped does not
 // reach the caller's lister (one that looked at the stop just before it,
 // or is already under way, runs to its end).
-class TaskLister final : public Lister {
+class TaskLister final : public ForwardingLister {
 public:
     TaskLister(State& state, State::Worker& me)
-        : state_(state)
+        : ForwardingLister(state.lister)
+        , state_(state)
         , me_(me)
     {}
 
@@ -29,7 +31,7 @@ public:
     {
         if (state_.stopped)
             return false;
-        const bool listed = state_.lister->list(folder, id, entries);
+        const bool listed = inner().list(folder, id, entries);
         visited();
         return listed;
     }
@@ -37,7 +39,7 @@ public:
     {
         if (state_.stopped)
             return std::nullopt;
-        auto found = state_.lister->facts(folder, name);
+        auto found = inner().facts(folder, name);
         visited();
         return found;
     }
@@ -45,7 +47,7 @@ public:
     {
         if (state_.stopped)
             return std::nullopt;
-        auto resolved = state_.lister->resolve(path);
+        auto resolved = inner().resolve(path);
         visited();
         return resolved;
     }
@@ -53,16 +55,10 @@ public:
     {
         if (state_.stopped)
             return std::nullopt;
-        auto file = state_.lister->readRecord(path, most);
+        auto file = inner().readRecord(path, most);
         visited();
         return file;
     }
-    bool offLimits(const std::string& folder) const override { return state_.lister->offLimits(folder); }
-    std::string join(const std::string& folder, std::string_view name) const override
-    {
-        return state_.lister->join(folder, name);
-    }
-    char separator() const override { return state_.lister->separator(); }
 
     void visited() { me_.visits.fetch_add(1, std::memory_order_relaxed); }
 
@@ -224,9 +220,7 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
     State& state = *shared;
     if (state.options.background)
         threads::enterBackground();
-    threads::CpuClock cpu = threads::CpuClock::ofThisThread();
     threads::Locked hold(state.monitor);
-    me->cpu = std::move(cpu);
     for (;;) {
         try {
             if (!step(state, *me))
@@ -239,7 +233,6 @@ void work(const std::shared_ptr<State>& shared, State::Worker* me)
         }
     }
     me->gone = true;
-    me->cpu = threads::CpuClock();
     state.monitor.notifyAll();
 }
 

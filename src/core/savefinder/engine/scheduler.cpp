@@ -1,6 +1,7 @@
 #include "core/savefinder/engine/scheduler.h"
 
 #include "core/savefinder/saverule.h"
+#include "core/system/paths.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,12 +14,6 @@ namespace {
 std::string launcherOf(const std::string& label)
 {
     return label.substr(0, label.find(" ("));
-}
-
-std::string lastPart(const std::string& folder)
-{
-    const std::size_t slash = folder.find_last_of("/\\");
-    return slash == std::string::npos ? folder : folder.substr(slash + 1);
 }
 
 }  // namespace
@@ -34,9 +29,10 @@ bool Scheduler::Seen::before(const Seen& o) const
     return pathHash < o.pathHash;
 }
 
-Scheduler::Scheduler(std::function<bool(const std::string&)> offLimits, std::size_t placesPerLauncher)
+Scheduler::Scheduler(std::function<bool(const std::string&)> offLimits, std::size_t placesPerLauncher, char separator)
     : offLimits_(std::move(offLimits))
     , placesPerLauncher_(placesPerLauncher)
+    , separator_(separator)
 {}
 
 std::size_t Scheduler::groupFor(const std::string& name, Share share)
@@ -116,7 +112,7 @@ bool Scheduler::addPlace(Place place, std::size_t group)
     Task task;
     task.folder = place.folder;
     task.place = places_.size();
-    task.tier = looksLikeTheGame(lastPart(place.folder)) ? 0 : 2;
+    task.tier = looksLikeTheGame(system::lastPart(place.folder, separator_)) ? 0 : 2;
     placeKeys_.insert(std::move(key));
     ++count;
     places_.push_back(std::move(place));

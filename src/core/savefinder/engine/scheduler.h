@@ -71,9 +71,9 @@ public:
     };
 
     // offLimits: folders never taken as a place (the system's root and its
-    // kernel folders).
+    // kernel folders). separator: the places' paths' (Lister::separator).
     explicit Scheduler(std::function<bool(const std::string&)> offLimits = {},
-                       std::size_t placesPerLauncher = kPlacesPerLauncher);
+                       std::size_t placesPerLauncher = kPlacesPerLauncher, char separator = '/');
 
     // The source in its group, at its tier (SourceEntry::tier). A group it
     // makes starts charged as given: a task's new groups (the branches of
@@ -159,6 +159,7 @@ private:
 
     std::function<bool(const std::string&)> offLimits_;
     std::size_t placesPerLauncher_;
+    char separator_;
     std::uint64_t order_ = 0;
     std::vector<Group> groups_;
     std::map<std::string, std::size_t> groupIndex_;

@@ -40,7 +40,6 @@ void Search::start()
     if (!at)
         return;
     state->started = true;
-    state->startedFlag = true;
     state->startedAt = *at;
     // Out of memory this early, the search finds nothing; the window goes on.
     try {

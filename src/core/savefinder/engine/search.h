@@ -16,8 +16,8 @@
 // saves, run in the background on threads of its own while the window is
 // up, so that the open-file dialog can start where the newest save is.
 //
-// The engine knows no operating system. A platform hands it three things:
-// a Lister (how folders are listed and files looked at), a clock, and the
+// The engine knows no operating system. A platform hands it four things:
+// a Lister (how folders are listed and files looked at), a clock, the
 // Sources of its places (where games and prefixes live, read from the
 // launchers' own settings), and the save patterns. The engine owns the
 // queue, fairness between places and kinds of work, stalls, the bounds and
@@ -158,7 +158,9 @@ public:
     // True the first time a key is claimed in this search: one library,
     // one prefix, read once however many settings name it.
     virtual bool claim(const std::string& key) = 0;
-    // The search is over (stopped or out of bounds): return soon.
+    // The search is over (stopped or out of bounds): return soon. Each look
+    // also tells the search that the source is working, not stuck in a
+    // call (Options::stalledAfter).
     virtual bool stopping() const = 0;
     // Counts what the source read of the file system itself (a folder's
     // entries it listed, a name it looked at) against Bounds::entries, as a
@@ -187,12 +189,16 @@ struct Options {
     // Threads that search at once: `threads` for the launchers' places,
     // `shapeThreads` for the shape scans (Share). More are started only to
     // replace ones stuck in a call: a task that has made no progress for
-    // stalledAfter (used no CPU time, got back from no call into the
-    // search), as one blocked on a stalled share. A stuck thread no longer
-    // counts among its kind's threads; at most maxStalled are left stuck at
-    // once (each stalled group holds one), past which none is replaced. A
-    // task that keeps working is never stalled, and the search is not
-    // finished while one runs.
+    // stalledAfter (got back from no call into the search: the lister's, a
+    // place or source added, Discovery::stopping()), as one blocked on a
+    // stalled share. A stuck thread no longer counts among its kind's
+    // threads; at most maxStalled are left stuck at once (each stalled
+    // group holds one), past which none is replaced. A task that keeps
+    // working calls back as it goes (a walk through the lister, a record's
+    // parser through its budget's look at the stop, every few hundred
+    // nodes): it is never stalled, and the search is not finished while one
+    // runs. A source that works long without the lister must look at
+    // Discovery::stopping() as it goes.
     int threads = 3;
     int shapeThreads = 2;
     int maxStalled = 64;

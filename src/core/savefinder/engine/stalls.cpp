@@ -17,12 +17,9 @@ void notice(State& state, SteadyClock::time_point at)
         if (w.gone || !w.busySince)
             continue;
         const std::uint64_t visits = w.visits.load(std::memory_order_relaxed);
-        const auto cpu = w.cpu.read();
-        if (visits != w.visitsSeen || (cpu && w.cpuSeen && *cpu > *w.cpuSeen))
+        if (visits != w.visitsSeen)
             w.progressAt = at;
         w.visitsSeen = visits;
-        if (cpu)
-            w.cpuSeen = cpu;
     }
 }
 
@@ -60,8 +57,7 @@ bool nothingLeft(State& state, SteadyClock::time_point at)
         return false;
     };
     // A worker seen making progress lately is working still; only when
-    // every busy one looks stalled are they looked at afresh, which reads
-    // their CPU time.
+    // every busy one looks stalled are they looked at afresh.
     if (anyWorking())
         return false;
     notice(state, at);

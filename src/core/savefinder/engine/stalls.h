@@ -5,19 +5,18 @@
 // Which tasks are stalled: a worker whose task has made no progress for
 // Options::stalledAfter is stuck in a call (a network share whose server
 // is down), and the search neither waits for it nor counts it among its
-// threads. A task makes progress while its thread uses CPU time (a thread
-// blocked in a call uses none; one parsing a large record or walking a
-// folder does) or gets back from a call into the search (the lister's,
-// a place or source added, a look at the stop). All under the monitor.
+// threads. A task makes progress when it gets back from a call into the
+// search: the lister's, a place or source added, a look at the stop. Every
+// task makes them as it works: a walk lists and looks at files through the
+// lister, and each launcher record's parser looks at the stop every few
+// hundred nodes (RecordBudget), so a long parse is progress and a call
+// blocked in the file system is none. All under the monitor.
 namespace hoardwright::savefinder::stalls {
 
-// A task begins on this worker: its progress counts from now. The thread's
-// CPU time is not read here, once a task (a system call that is not cheap,
-// a hundred thousand tasks a search): the next look compares it with the
-// last look's, which costs a stalled call at most one look's delay.
+// A task begins on this worker: its progress counts from now.
 void begin(Search::State::Worker& worker, SteadyClock::time_point at);
-// Looks at every busy worker: one that used CPU time or made a call since
-// it was last looked at is making progress at `at`.
+// Looks at every busy worker: one that made a call back into the search
+// since it was last looked at is making progress at `at`.
 void notice(Search::State& state, SteadyClock::time_point at);
 bool stalled(const Search::State& state, const Search::State::Worker& worker, SteadyClock::time_point at);
 // Worker threads alive and not stalled, of one kind of work.

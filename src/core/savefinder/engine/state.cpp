@@ -8,7 +8,8 @@ Search::State::State(std::shared_ptr<Lister> l, std::vector<SourceEntry> sources
     : lister(std::move(l))
     , options(std::move(o))
     , initialSources(std::move(sources))
-    , scheduler([lister = lister](const std::string& folder) { return lister->offLimits(folder); })
+    , scheduler([lister = lister](const std::string& folder) { return lister->offLimits(folder); }, kPlacesPerLauncher,
+                lister->separator())
 {}
 
 std::optional<SteadyClock::time_point> Search::State::now()

@@ -21,22 +21,18 @@
 namespace hoardwright::savefinder {
 
 struct Search::State {
-    // One worker thread. All but visits and the clock's reading are under
-    // the monitor.
+    // One worker thread. All but visits are under the monitor.
     struct Worker {
         // Since when the task under way runs, when there is one.
         std::optional<SteadyClock::time_point> busySince;
         // When the task was last seen making progress, and what it had
         // done then (stalls.h says how that is judged).
         SteadyClock::time_point progressAt {};
-        std::optional<std::chrono::nanoseconds> cpuSeen;
         std::uint64_t visitsSeen = 0;
-        // Calls the task under way made and got back from (the lister's,
-        // places and sources added, looks at the stop), counted by the
-        // task itself without the lock.
+        // Calls the task under way made back into the search and got back
+        // from (the lister's, places and sources added, looks at the stop),
+        // counted by the task itself without the lock.
         std::atomic<std::uint64_t> visits {0};
-        // The worker thread's CPU time, set as the thread starts.
-        threads::CpuClock cpu;
         bool gone = false;
         // The kind of work it takes.
         Share share = Share::places;
@@ -53,7 +49,6 @@ struct Search::State {
     mutable threads::Monitor monitor;
     Scheduler scheduler;
     bool started = false;
-    std::atomic<bool> startedFlag {false};
     std::atomic<bool> stopped {false};
     std::atomic<bool> boundReached {false};
     // Set once, never cleared: nothing left to read but stalled calls.

@@ -4,8 +4,6 @@
 #include "core/savefinder/engine/pool.h"
 #include "core/savefinder/engine/stalls.h"
 
-#include <optional>
-
 namespace hoardwright::savefinder::supervisor {
 
 namespace {
@@ -19,21 +17,15 @@ void supervise(const std::shared_ptr<State>& shared)
 {
     State& state = *shared;
     threads::Locked hold(state.monitor);
-    // Woken as each task ends, it looks at the workers' progress a tenth of
-    // the stall time apart, not each time: a look reads every thread's CPU
-    // time.
-    const auto lookEvery = state.options.stalledAfter / 10;
-    std::optional<SteadyClock::time_point> lookedAt;
+    // Woken as each task ends, and at least every 100 ms: each time it
+    // looks at the workers' progress (a count each, without a system call).
     while (!state.over()) {
         try {
             const auto at = state.now();
             if (!at)
                 break;
             checkBounds(state, *at);
-            if (!lookedAt || *at - *lookedAt >= lookEvery || *at < *lookedAt) {
-                stalls::notice(state, *at);
-                lookedAt = at;
-            }
+            stalls::notice(state, *at);
             const bool work = state.scheduler.hasWork();
             if (state.finished && !work && state.scheduler.inFlight() == 0)
                 break;

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 // The few threading parts the search needs, one implementation file per
 // system: the Windows program is built without a POSIX threads runtime,
@@ -55,29 +53,6 @@ bool startDetached(std::function<void()> body);
 // timeout; true when none is left. For test mains and benchmarks, which
 // end as the program does only once the search is gone.
 bool waitUntilAllEnded(std::chrono::milliseconds timeout);
-
-// The CPU time a thread has used, read from any thread of the process
-// while that thread lives: a thread blocked in a call (a stalled share)
-// uses none, one that parses a record or walks a folder uses some.
-class CpuClock {
-public:
-    CpuClock() = default;
-    ~CpuClock();
-    CpuClock(CpuClock&& other) noexcept;
-    CpuClock& operator=(CpuClock&& other) noexcept;
-    CpuClock(const CpuClock&) = delete;
-    CpuClock& operator=(const CpuClock&) = delete;
-
-    // The calling thread's clock; one that reads nothing where the system
-    // cannot tell.
-    static CpuClock ofThisThread();
-    std::optional<std::chrono::nanoseconds> read() const;
-
-private:
-    // A clockid_t on Linux, a thread handle on Windows.
-    std::intptr_t clock_ = 0;
-    bool valid_ = false;
-};
 
 // Lets another thread run (a short wait in a loop).
 void yieldNow();

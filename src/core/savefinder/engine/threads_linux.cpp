@@ -1,12 +1,10 @@
 #include "core/savefinder/engine/threads.h"
 
-#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <condition_variable>
-#include <ctime>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -102,42 +100,6 @@ bool waitUntilAllEnded(std::chrono::milliseconds timeout)
     Alive& a = alive();
     std::unique_lock<std::mutex> hold(a.mutex);
     return a.ended.wait_for(hold, timeout, [&] { return a.count == 0; });
-}
-
-CpuClock::~CpuClock() = default;
-
-CpuClock::CpuClock(CpuClock&& other) noexcept
-    : clock_(other.clock_)
-    , valid_(other.valid_)
-{
-    other.valid_ = false;
-}
-
-CpuClock& CpuClock::operator=(CpuClock&& other) noexcept
-{
-    clock_ = other.clock_;
-    valid_ = other.valid_;
-    other.valid_ = false;
-    return *this;
-}
-
-CpuClock CpuClock::ofThisThread()
-{
-    CpuClock out;
-    clockid_t id {};
-    if (::pthread_getcpuclockid(::pthread_self(), &id) == 0) {
-        out.clock_ = static_cast<std::intptr_t>(id);
-        out.valid_ = true;
-    }
-    return out;
-}
-
-std::optional<std::chrono::nanoseconds> CpuClock::read() const
-{
-    struct timespec ts {};
-    if (!valid_ || ::clock_gettime(static_cast<clockid_t>(clock_), &ts) != 0)
-        return std::nullopt;
-    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 
 void yieldNow()

@@ -101,55 +101,6 @@ bool waitUntilAllEnded(std::chrono::milliseconds timeout)
     return none;
 }
 
-CpuClock::~CpuClock()
-{
-    if (valid_)
-        CloseHandle(reinterpret_cast<HANDLE>(clock_));
-}
-
-CpuClock::CpuClock(CpuClock&& other) noexcept
-    : clock_(other.clock_)
-    , valid_(other.valid_)
-{
-    other.valid_ = false;
-}
-
-CpuClock& CpuClock::operator=(CpuClock&& other) noexcept
-{
-    if (this != &other) {
-        if (valid_)
-            CloseHandle(reinterpret_cast<HANDLE>(clock_));
-        clock_ = other.clock_;
-        valid_ = other.valid_;
-        other.valid_ = false;
-    }
-    return *this;
-}
-
-CpuClock CpuClock::ofThisThread()
-{
-    CpuClock out;
-    // GetCurrentThread() is a pseudo-handle that means "the caller": a
-    // real one is needed to be read from another thread.
-    if (const HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentThreadId())) {
-        out.clock_ = reinterpret_cast<std::intptr_t>(thread);
-        out.valid_ = true;
-    }
-    return out;
-}
-
-std::optional<std::chrono::nanoseconds> CpuClock::read() const
-{
-    FILETIME created {}, exited {}, kernel {}, user {};
-    if (!valid_ || !GetThreadTimes(reinterpret_cast<HANDLE>(clock_), &created, &exited, &kernel, &user))
-        return std::nullopt;
-    const auto ticks = [](const FILETIME& t) {
-        return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    // 100-nanosecond ticks.
-    return std::chrono::nanoseconds(static_cast<std::int64_t>((ticks(kernel) + ticks(user)) * 100));
-}
-
 void yieldNow()
 {
     SwitchToThread();

@@ -22,10 +22,10 @@ void walkFolder(Lister& lister, const Options& options, const Scheduler::Task& t
         if (e.kind == EntryKind::folder) {
             if (task.depth >= options.bounds.depth)
                 continue;
-            // A prefix's drive_c, wherever it lies, is never walked into:
-            // a prefix is searched only where a source makes it a place,
-            // without its drive_c/windows.
-            if (squeezed(e.name) == "drivec")
+            // A prefix's own folders, wherever it lies, are never walked
+            // into: a prefix is searched only where a source makes it a
+            // place, without its drive_c/windows.
+            if (isPrefixSystemFolder(e.name))
                 continue;
             if (top && std::any_of(place.skipAtTop.begin(), place.skipAtTop.end(), [&](const std::string& s) {
                     return squeezed(s) == squeezed(e.name);

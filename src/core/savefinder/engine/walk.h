@@ -8,8 +8,8 @@
 namespace hoardwright::savefinder {
 
 // Lists the task's folder and fills out: the folder's identity and entry
-// count, the subfolders to walk next (links never; a folder named like a
-// prefix's drive_c never; the place's skipAtTop at its top; nothing
+// count, the subfolders to walk next (links never; a prefix's drive_c and
+// dosdevices never; the place's skipAtTop at its top; nothing
 // below options.bounds.depth), each with its tier (named like the game
 // first), and the newest save lying in it (none in a folder whose path is
 // not UTF-8, which the dialogs cannot open).

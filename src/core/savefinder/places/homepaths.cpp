@@ -7,18 +7,6 @@ namespace hoardwright::savefinder {
 using system::isAbsoluteLinuxPath;
 using system::joinLinuxPath;
 
-std::string baseName(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string parentOf(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string Home::expand(const std::string& path) const
 {
     if (path == "~")

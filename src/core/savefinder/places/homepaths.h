@@ -9,10 +9,6 @@
 // programs (the Windows one searches them under Wine).
 namespace hoardwright::savefinder {
 
-std::string baseName(const std::string& path);
-// The folder above a path: "/" for one at the root, or a name alone.
-std::string parentOf(const std::string& path);
-
 // Where the sources of one home look.
 struct Home {
     std::string home;

@@ -71,9 +71,9 @@ std::vector<SourceEntry> homeShapeSources(const Environment& env)
                      if (!isAbsoluteLinuxPath(folder) || folder == home)
                          continue;
                      if (f.kind == Record::games)
-                         roots.push_back({folder, baseName(folder), kUserFolderLevels, false, true});
+                         roots.push_back({folder, system::lastPart(folder, '/'), kUserFolderLevels, false, true});
                      else
-                         roots.push_back({folder, baseName(folder), 1, true, false});
+                         roots.push_back({folder, system::lastPart(folder, '/'), 1, true, false});
                  }
                  for (const char* name : {"Desktop", "Downloads", "Documents"})
                      roots.push_back({joinLinuxPath(home, name), name, kUserFolderLevels, false, true});

@@ -77,7 +77,7 @@ void addLauncherIn(Discovery& d, const Launcher& l, const Home& h, const Roots& 
         case Holds::prefix:
             if (f.under == Under::winePrefix) {
                 if (const auto prefix = d.lister().resolve(*path))
-                    addPrefix(d, *prefix, places.label + " (" + baseName(*prefix) + ")", l.rank);
+                    addPrefix(d, *prefix, places.label + " (" + system::lastPart(*prefix, '/') + ")", l.rank);
             } else {
                 addPrefix(d, *path, places.label, l.rank);
             }

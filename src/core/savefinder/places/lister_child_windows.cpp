@@ -1,5 +1,6 @@
 #include "core/savefinder/places/lister_child_windows.h"
 
+#include "core/savefinder/engine/forwardinglister.h"
 #include "core/savefinder/engine/threads.h"
 #include "core/savefinder/places/lister_windows.h"
 #include "core/savefinder/places/listerwire.h"
@@ -272,10 +273,12 @@ private:
     std::size_t started_ = 0;
 };
 
-class ChildLister final : public Lister {
+// The four calls go to the children; which folders are off limits, how a
+// name is joined and the separator are the listing's own lister's.
+class ChildLister final : public ForwardingLister {
 public:
     ChildLister(ChildListing listing, std::chrono::milliseconds answerWithin)
-        : local_(listingLister(listing))
+        : ForwardingLister(listingLister(listing))
         , children_(std::make_shared<Children>(listing, answerWithin))
     {}
 
@@ -315,13 +318,6 @@ public:
             return std::nullopt;
         return RecordFile {std::move(reply->text), reply->volume, reply->index};
     }
-
-    bool offLimits(const std::string& folder) const override { return local_->offLimits(folder); }
-    std::string join(const std::string& folder, std::string_view name) const override
-    {
-        return local_->join(folder, name);
-    }
-    char separator() const override { return local_->separator(); }
 
 private:
     // A folder whose listing got no answer: Wine looks at each entry as it
@@ -368,7 +364,6 @@ private:
     }
 
     const std::vector<std::string> initials_ = initialPatterns();
-    std::shared_ptr<Lister> local_;
     std::shared_ptr<Children> children_;
 };
 

@@ -1,9 +1,9 @@
 #include "core/savefinder/places/lister_linux.h"
 
 #include "core/system/descriptor_linux.h"
+#include "core/system/paths.h"
 
 #include "core/savefinder/records/settingsfile.h"
-#include "core/savefinder/places/placerules.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -88,7 +88,7 @@ public:
         return std::string(buffer);
     }
 
-    bool offLimits(const std::string& folder) const override { return linuxOffLimits(folder); }
+    bool offLimits(const std::string& folder) const override { return system::isLinuxSystemPath(folder); }
 
     // Only a plain file is ever opened (settingsfile.h says how).
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override

@@ -1,5 +1,6 @@
 #include "core/savefinder/places/placerules.h"
 
+#include "core/savefinder/saverule.h"
 #include "core/system/paths.h"
 
 #include <algorithm>
@@ -44,19 +45,10 @@ void addPrefixesIn(Discovery& d, const std::string& dir, const std::string& laun
         if (!nested)
             continue;
         for (const std::string& inner : childFolders(d.lister(), prefix)) {
-            if (inner != "drive_c" && inner != "dosdevices")
+            if (!isPrefixSystemFolder(inner))
                 addPrefix(d, joinLinuxPath(prefix, inner), launcher + " (" + inner + ")", rank);
         }
     }
-}
-
-void addNamedPrefix(Discovery& d, const Home& h, const std::string& path, const std::string& launcher, int rank)
-{
-    const std::string expanded = h.expand(path);
-    if (!isAbsoluteLinuxPath(expanded))
-        return;
-    d.addSource({"prefix " + expanded,
-                 [=](Discovery& d) { addPrefix(d, expanded, launcher + " (" + baseName(expanded) + ")", rank); }});
 }
 
 void addGamesFolder(Discovery& d, const std::string& dir, const std::string& launcher, int rank,
@@ -70,31 +62,12 @@ void addGame(Discovery& d, const std::string& dir, const std::string& launcher, 
 {
     if (!system::isAbsolutePath(dir))
         return;
-    d.addSource({"game " + dir, [=](Discovery& d) {
-                     const auto folder = d.lister().resolve(dir);
-                     if (!folder)
-                         return;
-                     // Labels show the game's own folder's name.
-                     const std::size_t cut = folder->find_last_of(d.lister().separator() == '/' ? "/" : "/\\");
-                     const std::string parent = cut == std::string::npos || cut == 0 ? folder->substr(0, 1)
-                                                : cut == 2 && (*folder)[1] == ':' ? folder->substr(0, 3)
-                                                                                  : folder->substr(0, cut);
-                     d.addPlace({*folder, parent, launcher, {}, true, rank});
-                 }});
-}
-
-bool linuxOffLimits(std::string_view folder)
-{
-    // Compared part by part: "/procedures" is a folder like any other.
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.remove_suffix(1);
-    if (folder.empty() || folder == "/")
-        return true;
-    for (const std::string_view kernel : {"/proc", "/sys", "/dev"})
-        if (folder.substr(0, kernel.size()) == kernel
-            && (folder.size() == kernel.size() || folder[kernel.size()] == '/'))
-            return true;
-    return false;
+    d.addSource(
+        {"game " + dir, [=](Discovery& d) {
+             // Labels show the game's own folder's name.
+             if (const auto folder = d.lister().resolve(dir))
+                 d.addPlace({*folder, system::parentOf(*folder, d.lister().separator()), launcher, {}, true, rank});
+         }});
 }
 
 }  // namespace hoardwright::savefinder

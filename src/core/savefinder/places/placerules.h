@@ -14,10 +14,6 @@
 // home's places are.
 namespace hoardwright::savefinder {
 
-// The root and the kernel's folders (/proc, /sys, /dev), never searched as
-// a place on Linux, nor through Z:.
-bool linuxOffLimits(std::string_view folder);
-
 // Folders of the home that hold the player's secrets and can hold neither a
 // game nor a prefix: the shape scans never list them, nor look into them
 // (below the home, and below $XDG_DATA_HOME wherever it is).
@@ -44,10 +40,6 @@ void addPrefix(Discovery& d, const std::string& path, const std::string& launche
 // Each sub-folder is a prefix, named after it; with nested, so is each of
 // theirs (Heroic keeps game prefixes inside its default prefix folder).
 void addPrefixesIn(Discovery& d, const std::string& dir, const std::string& launcher, int rank, bool nested);
-
-// A prefix a launcher's settings name: it may be on any disk, so it is a
-// group of its own.
-void addNamedPrefix(Discovery& d, const Home& h, const std::string& path, const std::string& launcher, int rank);
 
 // A folder of games that save beside themselves: each game's folder is
 // named in the labels ("Heroic: Dark Omen/SAVEGAME").

@@ -45,17 +45,6 @@ std::string driveGroup(const std::wstring& path)
     return "share " + utf8(path.substr(0, path.find(L'\\', 2)));
 }
 
-std::wstring parentOf(const std::wstring& path)
-{
-    std::wstring trimmed = path;
-    while (trimmed.size() > 3 && (trimmed.back() == L'\\' || trimmed.back() == L'/'))
-        trimmed.pop_back();
-    const auto slash = trimmed.find_last_of(L"\\/");
-    if (slash == std::wstring::npos)
-        return trimmed;
-    return trimmed.substr(0, slash <= 2 ? slash + 1 : slash);
-}
-
 SourceEntry placeSource(const std::wstring& folder, const std::wstring& base, std::string launcher, int rank,
                         std::vector<std::string> skipAtTop = {}, bool savesAtTop = true)
 {
@@ -165,7 +154,7 @@ SourceEntry launcherFolderSource(const Launcher& l, Holds holds, std::wstring pa
     const std::string label(l.label);
     switch (holds) {
     case Holds::game:
-        return placeSource(path, parentOf(path), label, l.rank);
+        return placeSource(path, system::parentOf(path, L'\\'), label, l.rank);
     case Holds::games:
         return placeSource(path, path, label, l.rank, {}, false);
     case Holds::steam:

@@ -2,6 +2,7 @@
 
 #include "core/savefinder/saverule.h"
 #include "core/savegame/savename.h"
+#include "core/system/paths.h"
 
 #include <algorithm>
 
@@ -15,18 +16,6 @@ const std::vector<std::string>& programPattern()
     static const std::vector<std::string> pattern {
         std::string(savegame::kSaveNamePattern.substr(0, savegame::kSaveNamePattern.size() - 1)) + "exe"};
     return pattern;
-}
-
-std::string parentOf(const std::string& path, char separator)
-{
-    const std::size_t cut = path.find_last_of(separator == '/' ? "/" : "/\\");
-    return cut == std::string::npos || cut == 0 ? path.substr(0, 1) : path.substr(0, cut);
-}
-
-std::string lastPart(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 bool startsBelow(const std::string& path, const std::string& folder, char separator)
@@ -136,7 +125,7 @@ struct ShapeScan::Impl {
     {
         if (std::find(s.known_.begin(), s.known_.end(), folder) != s.known_.end())
             return true;
-        const std::string parent = parentOf(folder, separator);
+        const std::string parent = system::parentOf(folder, separator);
         return std::find(s.knownParents_.begin(), s.knownParents_.end(), parent) != s.knownParents_.end();
     }
 
@@ -220,7 +209,7 @@ struct ShapeScan::Impl {
         // scan of a home goes alike.
         std::vector<std::string> children;
         for (const Entry& e : entries)
-            if (e.kind == EntryKind::folder && e.name != "drive_c" && e.name != "dosdevices"
+            if (e.kind == EntryKind::folder && !isPrefixSystemFolder(e.name)
                 && !(top
                      && std::find(t.root->skipAtTop.begin(), t.root->skipAtTop.end(), e.name)
                             != t.root->skipAtTop.end()))
@@ -265,7 +254,7 @@ SourceEntry ShapeScan::source(std::shared_ptr<ShapeScan> scan, ShapeRoot root)
 {
     const std::string group = "shapes " + root.folder;
     auto shared = std::make_shared<const ShapeRoot>(std::move(root));
-    const int tier = Impl::tierOf(lastPart(shared->folder));
+    const int tier = Impl::tierOf(system::lastPart(shared->folder, shared->separator));
     return Impl::entry(
         group,
         [scan = std::move(scan), shared, group](Discovery& d) {

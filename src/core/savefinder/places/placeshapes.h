@@ -80,6 +80,8 @@ struct ShapeRoot {
     bool home = false;
     // Folders at its top that are not looked into (roots of their own).
     std::vector<std::string> skipAtTop = {};
+    // Its path's separator: "\\" in the Windows program's own folders.
+    char separator = '/';
 };
 
 // What the scans of one search share: the places found so far, the

@@ -58,8 +58,9 @@ void addRecords(Discovery& d, RecordPlaces& places, const Records& records)
         const int rank = places.rank;
         switch (r.kind) {
         case Record::prefix:
-            d.addSource(
-                {"prefix " + path, [=](Discovery& d) { addPrefix(d, path, label + " (" + baseName(path) + ")", rank); }});
+            d.addSource({"prefix " + path, [=](Discovery& d) {
+                             addPrefix(d, path, label + " (" + system::lastPart(path, '/') + ")", rank);
+                         }});
             break;
         case Record::prefixes:
             places.prefixesFolder = path;

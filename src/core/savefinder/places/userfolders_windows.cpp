@@ -1,6 +1,7 @@
 #include "core/savefinder/places/userfolders_windows.h"
 
 #include "core/savefinder/places/placeshapes.h"
+#include "core/system/paths.h"
 #include "core/system/text_windows.h"
 
 #include <windows.h>
@@ -23,15 +24,6 @@ Fn systemFunction(const wchar_t* library, const char* name)
 {
     const HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-std::wstring lastPart(const std::wstring& folder)
-{
-    std::wstring trimmed = folder;
-    while (trimmed.size() > 3 && (trimmed.back() == L'\\' || trimmed.back() == L'/'))
-        trimmed.pop_back();
-    const std::size_t cut = trimmed.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? trimmed : trimmed.substr(cut + 1);
 }
 
 }  // namespace
@@ -66,8 +58,9 @@ std::vector<SourceEntry> userFolderSources(const std::vector<std::wstring>& fold
     auto scan = std::make_shared<ShapeScan>(std::string(), false);
     std::vector<SourceEntry> sources;
     for (const std::wstring& folder : folders)
-        sources.push_back(
-            ShapeScan::source(scan, {utf8(folder), utf8(lastPart(folder)), kUserFolderLevels, false, true}));
+        sources.push_back(ShapeScan::source(
+            scan,
+            {utf8(folder), utf8(system::lastPart(folder, L'\\')), kUserFolderLevels, false, true, false, {}, '\\'}));
     return sources;
 }
 

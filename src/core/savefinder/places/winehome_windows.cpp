@@ -2,41 +2,17 @@
 
 #include "core/savefinder/places/lister_child_windows.h"
 #include "core/savefinder/places/lister_windows.h"
-#include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/winepaths.h"
 
 #include "core/system/environment_windows.h"
+#include "core/system/finalpath_windows.h"
+#include "core/system/paths.h"
 
 #include <windows.h>
 
 namespace hoardwright::savefinder {
 
 namespace {
-
-// A folder's path with every link on the way resolved; nothing when it
-// cannot be opened.
-std::optional<std::string> finalPath(const std::string& path)
-{
-    const HANDLE handle =
-        CreateFileW(utf16(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    std::wstring final(32768, L'\0');
-    const DWORD n = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    CloseHandle(handle);
-    if (n == 0 || n >= final.size())
-        return std::nullopt;
-    final.resize(n);
-    // "\\?\Z:\home" is "Z:\home".
-    if (final.starts_with(L"\\\\?\\"))
-        final.erase(0, 4);
-    std::string out = utf8(final);
-    if (out.empty())
-        return std::nullopt;
-    return out;
-}
 
 std::string variable(const wchar_t* name)
 {
@@ -74,7 +50,7 @@ public:
         // Links resolved, as realpath does on Linux: Wine shows a Linux
         // link as a reparse point, which a listing never enters, and
         // ~/.steam/steam or a library linked to another disk is one.
-        return linuxPathFromZ(finalPath(*resolved).value_or(*resolved));
+        return linuxPathFromZ(system::finalPath(*resolved).value_or(*resolved));
     }
 
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
@@ -85,7 +61,7 @@ public:
         return windows_->readRecord(windowsPath, most);
     }
 
-    bool offLimits(const std::string& folder) const override { return linuxOffLimits(folder); }
+    bool offLimits(const std::string& folder) const override { return system::isLinuxSystemPath(folder); }
 
 private:
     std::shared_ptr<Lister> windows_;

@@ -2,6 +2,7 @@
 
 #include "core/savefinder/engine/search.h"
 #include "core/system/descriptor_linux.h"
+#include "core/system/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <string_view>
 
 namespace hoardwright::savefinder {
 
@@ -23,17 +23,6 @@ using system::Descriptor;
 bool isRegular(const struct stat& st, std::uint64_t most)
 {
     return S_ISREG(st.st_mode) && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) <= most;
-}
-
-// The kernel's own files (/proc, /sys) and the devices (/dev) are no
-// launcher's settings, whatever links there: opening some of them calls a
-// driver, and their sizes say nothing of what a read returns.
-bool isSystemPath(std::string_view real)
-{
-    for (const std::string_view top : {"/proc", "/sys", "/dev"})
-        if (real.substr(0, top.size()) == top && (real.size() == top.size() || real[top.size()] == '/'))
-            return true;
-    return false;
 }
 
 bool onKernelFileSystem(int handle)
@@ -59,8 +48,10 @@ Descriptor openRegular(const std::string& path, std::uint64_t most)
 {
     char real[PATH_MAX];
     // A settings file may be a link (dotfile managers make them); its
-    // target is looked at, and the last step is never a link again.
-    if (!::realpath(path.c_str(), real) || isSystemPath(real))
+    // target is looked at, and the last step is never a link again. The
+    // kernel's own files and the devices are no launcher's settings,
+    // whatever links there: their sizes say nothing of what a read returns.
+    if (!::realpath(path.c_str(), real) || system::isLinuxSystemPath(real))
         return Descriptor();
     const Descriptor handle(::open(real, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!handle)

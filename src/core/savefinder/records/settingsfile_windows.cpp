@@ -1,9 +1,10 @@
 #include "core/savefinder/records/settingsfile.h"
 
-#include "core/savefinder/places/placerules.h"
 #include "core/savefinder/places/winehome_windows.h"
 #include "core/savefinder/places/winepaths.h"
+#include "core/system/finalpath_windows.h"
 #include "core/system/handle_windows.h"
+#include "core/system/paths.h"
 #include "core/system/text_windows.h"
 
 #include <windows.h>
@@ -31,16 +32,11 @@ bool ofTheLinuxKernel(HANDLE file)
 {
     if (!runningUnderWine())
         return false;
-    std::wstring final(32768, L'\0');
-    const DWORD n = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0 || n >= final.size())
+    const auto final = system::finalPathOf(file);
+    if (!final)
         return true;
-    final.resize(n);
-    if (final.starts_with(L"\\\\?\\"))
-        final.erase(0, 4);
-    const auto onLinux = linuxPathFromZ(system::utf8(final));
-    return onLinux && linuxOffLimits(*onLinux);
+    const auto onLinux = linuxPathFromZ(*final);
+    return onLinux && system::isLinuxSystemPath(*onLinux);
 }
 
 }  // namespace

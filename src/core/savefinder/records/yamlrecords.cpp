@@ -100,8 +100,7 @@ private:
         if (it != anchors_.end() && static_cast<int>(open_.size()) + it->second->height <= budget_.depth() + 1) {
             it->second->aliased = true;
             add(it->second);
-        }
-        else
+        } else
             add(std::make_shared<YamlNode>());
         return true;
     }
