@@ -23,9 +23,9 @@
 namespace hoardwright::savefinder {
 namespace {
 
-Place place(std::string folder, std::string launcher = "Wine", int rank = 0)
+Place place(std::string folder, std::string label = "Wine", int rank = 0, std::string key = {})
 {
-    return {folder, folder, std::move(launcher), {}, true, rank};
+    return {folder, folder, std::move(label), {}, true, rank, std::move(key)};
 }
 
 // Takes every task there is, finishing each with nothing learned, and
@@ -117,7 +117,7 @@ TEST(Scheduler, AFolderIsWalkedOnceAndNamedByTheBestPlace)
     out.children.push_back(child);
     auto change = s.finish(*steam, out);
     ASSERT_TRUE(change && change->found);
-    EXPECT_EQ(change->found->launcher, "Steam");
+    EXPECT_EQ(change->found->label, "Steam");
 
     auto wine = s.take();
     ASSERT_TRUE(wine);
@@ -129,7 +129,7 @@ TEST(Scheduler, AFolderIsWalkedOnceAndNamedByTheBestPlace)
     again.children.push_back(child);
     change = s.finish(*wine, again);
     ASSERT_TRUE(change && change->found);
-    EXPECT_EQ(change->found->launcher, "Wine") << "the lower rank names the folder";
+    EXPECT_EQ(change->found->label, "Wine") << "the lower rank names the folder";
 
     // The better place took the folder over, so its sub-folder is queued
     // again: once per name, as each walk of it lists the same folder.
@@ -145,7 +145,7 @@ TEST(Scheduler, PlacesRefused)
     };
     std::vector<Place> many;
     for (int n = 0; n < 10; ++n)
-        many.push_back(place("/libs/" + std::to_string(n), n % 2 ? "Steam" : "Steam (Proton)"));
+        many.push_back(place("/libs/" + std::to_string(n), n % 2 ? "Steam" : "Steam (Proton)", 0, "steam"));
     many.push_back(place("/wine", "Wine"));
     const Case cases[] = {
         {"the same place twice", {place("/a"), place("/a"), place("/a", "Steam")}, 2},

@@ -8,16 +8,6 @@
 
 namespace hoardwright::savefinder {
 
-namespace {
-
-// "Steam (Proton)" and "Heroic (Omen)" count as Steam and Heroic.
-std::string launcherOf(const std::string& label)
-{
-    return label.substr(0, label.find(" ("));
-}
-
-}  // namespace
-
 bool Scheduler::Seen::before(const Seen& o) const
 {
     if (rank != o.rank)
@@ -100,11 +90,11 @@ bool Scheduler::addPlace(Place place, std::size_t group)
         ++refused_;
         return false;
     }
-    std::string key = std::to_string(place.rank) + '\n' + place.launcher + '\n' + place.base + '\n' + place.folder
-                      + '\n' + (place.savesAtTop ? "1" : "0");
+    std::string key = std::to_string(place.rank) + '\n' + place.label + '\n' + place.base + '\n' + place.folder + '\n'
+                      + (place.savesAtTop ? "1" : "0");
     for (const std::string& s : place.skipAtTop)
         key += '\n' + s;
-    std::size_t& count = perLauncher_[launcherOf(place.launcher)];
+    std::size_t& count = perLauncher_[place.key.empty() ? place.label : place.key];
     if (count >= placesPerLauncher_ || placeKeys_.count(key) != 0) {
         ++refused_;
         return false;
@@ -210,7 +200,7 @@ std::optional<Scheduler::FoundChange> Scheduler::finish(const Taken& taken, Outc
     for (Task& child : out.children)
         push(group, std::move(child));
     if (out.newest)
-        return FoundChange {out.id, FoundFolder {*out.newest, taken.task.folder, place.base, place.launcher}};
+        return FoundChange {out.id, FoundFolder {*out.newest, taken.task.folder, place.base, place.label}};
     if (!first)
         return FoundChange {out.id, std::nullopt};
     return std::nullopt;

@@ -19,8 +19,8 @@
 // it by hand.
 namespace hoardwright::savefinder {
 
-// At most this many places per launcher ("Steam" and "Steam (Proton)" are
-// one launcher): a settings file that names tens of thousands of libraries
+// At most this many places per launcher (Place::key: "Steam" and "Steam
+// (Proton)" are one launcher): a settings file that names tens of thousands of libraries
 // or prefixes costs a bounded search, not one per name.
 inline constexpr std::size_t kPlacesPerLauncher = 2000;
 
@@ -60,7 +60,7 @@ public:
         FileTime newest {};
         std::string folder;
         std::string base;
-        std::string launcher;
+        std::string label;
     };
 
     // A change to what has been found: a save folder named (found set) or

@@ -103,7 +103,7 @@ Snapshot Search::snapshot(std::size_t most) const
     out.foldersFound = state.found.size();
     out.folders.reserve(std::min(most, state.found.size()));
     state.found.newest(most, [&](const Scheduler::FoundFolder& f) {
-        std::string label = folderLabel(f.launcher, f.base, f.folder, separator);
+        std::string label = folderLabel(f.label, f.base, f.folder, separator);
         if (const int n = ++uses[label]; n > 1)
             label += " (" + std::to_string(n) + ")";
         out.folders.push_back({f.folder, std::move(label), f.newest});

@@ -108,13 +108,17 @@ struct Place {
     // itself or one of its parents.
     std::string base;
     // What the player knows it by: "Wine", "Steam (Proton)", "Heroic (Omen)".
-    std::string launcher;
+    std::string label;
     // Names never entered at the place's top (a prefix's drive_c/windows).
     std::vector<std::string> skipAtTop;
     // Whether saves lying directly in the place's folder count.
     bool savesAtTop = true;
     // When two places reach the same folder, the lower rank names it.
     int rank = 0;
+    // The launcher whose share of the search's places it counts against:
+    // its key in the launcher table ("steam" for Steam's libraries,
+    // prefixes and shortcuts alike); its label where none is given.
+    std::string key = {};
 };
 
 class Discovery;

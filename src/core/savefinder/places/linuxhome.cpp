@@ -64,8 +64,7 @@ std::optional<std::string> pathIn(const Roots& r, bool own, const Home& h, Under
 void addLauncherIn(Discovery& d, const Launcher& l, const Home& h, const Roots& r, bool own)
 {
     RecordPlaces places {.home = h,
-                         .label = std::string(l.label),
-                         .rank = l.rank,
+                         .owner = {std::string(l.label), std::string(l.key), l.rank},
                          .relativeBelowPrefixes = l.namesBelowPrefixes,
                          .nestedPrefixes = l.nestedPrefixes,
                          .skip = l.skipInGames};
@@ -77,21 +76,21 @@ void addLauncherIn(Discovery& d, const Launcher& l, const Home& h, const Roots& 
         case Holds::prefix:
             if (f.under == Under::winePrefix) {
                 if (const auto prefix = d.lister().resolve(*path))
-                    addPrefix(d, *prefix, places.label + " (" + system::lastPart(*prefix, '/') + ")", l.rank);
+                    addPrefix(d, *prefix, places.owner.named(system::lastPart(*prefix, '/')));
             } else {
-                addPrefix(d, *path, places.label, l.rank);
+                addPrefix(d, *path, places.owner);
             }
             break;
         case Holds::prefixes:
             if (places.prefixesFolder.empty())
                 places.prefixesFolder = *path;
-            addPrefixesIn(d, *path, places.label, l.rank, l.nestedPrefixes);
+            addPrefixesIn(d, *path, places.owner, l.nestedPrefixes);
             break;
         case Holds::games:
-            addGamesFolder(d, *path, places.label, l.rank, places.skipInGames());
+            addGamesFolder(d, *path, places.owner, places.skipInGames());
             break;
         case Holds::game:
-            addGame(d, *path, places.label, l.rank);
+            addGame(d, *path, places.owner);
             break;
         case Holds::steam:
             steamInstall(d, *path);
@@ -104,7 +103,7 @@ void addLauncherIn(Discovery& d, const Launcher& l, const Home& h, const Roots& 
             continue;
         RecordPlaces named = places;
         if (!file.label.empty())
-            named.label = std::string(file.label);
+            named.owner.label = std::string(file.label);
         const std::size_t slash = path->rfind('/');
         if (path->compare(slash + 1, 1, "*") == 0) {
             // A folder of record files, read in a task of their own, a few

@@ -23,16 +23,16 @@ std::vector<std::string> childFolders(Lister& lister, const std::string& dir)
     return names;
 }
 
-void addPrefix(Discovery& d, const std::string& path, const std::string& launcher, int rank)
+void addPrefix(Discovery& d, const std::string& path, const Owner& owner)
 {
     const auto prefix = d.lister().resolve(path);
-    if (!prefix || !d.claim(std::to_string(rank) + ':' + *prefix))
+    if (!prefix || !d.claim(std::to_string(owner.rank) + ':' + *prefix))
         return;
     const std::string driveC = joinLinuxPath(*prefix, "drive_c");
-    d.addPlace({driveC, driveC, launcher, {"windows"}, false, rank});
+    d.addPlace({driveC, driveC, owner.label, {"windows"}, false, owner.rank, owner.key});
 }
 
-void addPrefixesIn(Discovery& d, const std::string& dir, const std::string& launcher, int rank, bool nested)
+void addPrefixesIn(Discovery& d, const std::string& dir, const Owner& owner, bool nested)
 {
     const auto folder = d.lister().resolve(dir);
     if (!folder)
@@ -41,33 +41,37 @@ void addPrefixesIn(Discovery& d, const std::string& dir, const std::string& laun
         if (d.stopping())
             return;
         const std::string prefix = joinLinuxPath(*folder, name);
-        addPrefix(d, prefix, launcher + " (" + name + ")", rank);
+        addPrefix(d, prefix, owner.named(name));
         if (!nested)
             continue;
         for (const std::string& inner : childFolders(d.lister(), prefix)) {
             if (!isPrefixSystemFolder(inner))
-                addPrefix(d, joinLinuxPath(prefix, inner), launcher + " (" + inner + ")", rank);
+                addPrefix(d, joinLinuxPath(prefix, inner), owner.named(inner));
         }
     }
 }
 
-void addGamesFolder(Discovery& d, const std::string& dir, const std::string& launcher, int rank,
-                    std::vector<std::string> skip)
+void addGamesFolder(Discovery& d, const std::string& dir, const Owner& owner, std::vector<std::string> skip)
 {
     if (const auto folder = d.lister().resolve(dir))
-        d.addPlace({*folder, *folder, launcher, std::move(skip), false, rank});
+        d.addPlace({*folder, *folder, owner.label, std::move(skip), false, owner.rank, owner.key});
 }
 
-void addGame(Discovery& d, const std::string& dir, const std::string& launcher, int rank)
+void addGame(Discovery& d, const std::string& dir, const Owner& owner)
 {
     if (!system::isAbsolutePath(dir))
         return;
-    d.addSource(
-        {"game " + dir, [=](Discovery& d) {
-             // Labels show the game's own folder's name.
-             if (const auto folder = d.lister().resolve(dir))
-                 d.addPlace({*folder, system::parentOf(*folder, d.lister().separator()), launcher, {}, true, rank});
-         }});
+    d.addSource({"game " + dir, [=](Discovery& d) {
+                     // Labels show the game's own folder's name.
+                     if (const auto folder = d.lister().resolve(dir))
+                         d.addPlace({*folder,
+                                     system::parentOf(*folder, d.lister().separator()),
+                                     owner.label,
+                                     {},
+                                     true,
+                                     owner.rank,
+                                     owner.key});
+                 }});
 }
 
 }  // namespace hoardwright::savefinder

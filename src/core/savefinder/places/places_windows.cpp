@@ -45,13 +45,16 @@ std::string driveGroup(const std::wstring& path)
     return "share " + utf8(path.substr(0, path.find(L'\\', 2)));
 }
 
-SourceEntry placeSource(const std::wstring& folder, const std::wstring& base, std::string launcher, int rank,
-                        std::vector<std::string> skipAtTop = {}, bool savesAtTop = true)
+// A folder searched as a place, in its drive's group, when it is there. A
+// place of no launcher counts against its label's share of places.
+SourceEntry placeSource(const std::wstring& folder, const std::wstring& base, std::string label, int rank,
+                        std::vector<std::string> skipAtTop = {}, bool savesAtTop = true, std::string key = {})
 {
     Place place;
     place.folder = utf8(folder);
     place.base = utf8(base);
-    place.launcher = std::move(launcher);
+    place.label = std::move(label);
+    place.key = std::move(key);
     place.rank = rank;
     place.skipAtTop = std::move(skipAtTop);
     place.savesAtTop = savesAtTop;
@@ -154,9 +157,9 @@ SourceEntry launcherFolderSource(const Launcher& l, Holds holds, std::wstring pa
     const std::string label(l.label);
     switch (holds) {
     case Holds::game:
-        return placeSource(path, system::parentOf(path, L'\\'), label, l.rank);
+        return placeSource(path, system::parentOf(path, L'\\'), label, l.rank, {}, true, std::string(l.key));
     case Holds::games:
-        return placeSource(path, path, label, l.rank, {}, false);
+        return placeSource(path, path, label, l.rank, {}, false, std::string(l.key));
     case Holds::steam:
         return {driveGroup(path), [install = utf8(path)](Discovery& d) { steamInstall(d, install); }};
     case Holds::prefix:

@@ -135,8 +135,13 @@ struct ShapeScan::Impl {
         if (known(*t.scan, folder, lister.separator()) || !d.claim("shape prefix:" + folder) || !takePlace(t, false))
             return;
         const std::string driveC = lister.join(folder, "drive_c");
-        d.addPlace(
-            {driveC, driveC, t.scan->prefixLabel(folder, lister.separator()), {"windows"}, false, kShapePrefixRank});
+        d.addPlace({driveC,
+                    driveC,
+                    t.scan->prefixLabel(folder, lister.separator()),
+                    {"windows"},
+                    false,
+                    kShapePrefixRank,
+                    "wine"});
     }
 
     static void addGame(Discovery& d, const Task& t, const std::string& folder, bool program)

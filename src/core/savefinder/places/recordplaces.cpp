@@ -52,30 +52,26 @@ void addRecords(Discovery& d, RecordPlaces& places, const Records& records)
             continue;
         const std::string path = placePath(places, named);
         // Many files may name one place (hard links, copies): it is queued once.
-        if (path.empty() || !d.claim("record " + std::to_string(r.kind) + ' ' + places.label + ' ' + path))
+        if (path.empty() || !d.claim("record " + std::to_string(r.kind) + ' ' + places.owner.label + ' ' + path))
             continue;
-        const std::string& label = places.label;
-        const int rank = places.rank;
+        const Owner& owner = places.owner;
         switch (r.kind) {
         case Record::prefix:
-            d.addSource({"prefix " + path, [=](Discovery& d) {
-                             addPrefix(d, path, label + " (" + system::lastPart(path, '/') + ")", rank);
-                         }});
+            d.addSource({"prefix " + path,
+                         [=](Discovery& d) { addPrefix(d, path, owner.named(system::lastPart(path, '/'))); }});
             break;
         case Record::prefixes:
             places.prefixesFolder = path;
-            d.addSource({"prefixes " + path, [=, nested = places.nestedPrefixes](Discovery& d) {
-                             addPrefixesIn(d, path, label, rank, nested);
-                         }});
+            d.addSource({"prefixes " + path,
+                         [=, nested = places.nestedPrefixes](Discovery& d) { addPrefixesIn(d, path, owner, nested); }});
             break;
         case Record::games:
-            d.addSource({"games " + path, [=, skip = places.skipInGames()](Discovery& d) {
-                             addGamesFolder(d, path, label, rank, skip);
-                         }});
+            d.addSource({"games " + path,
+                         [=, skip = places.skipInGames()](Discovery& d) { addGamesFolder(d, path, owner, skip); }});
             break;
         case Record::game:
         case Record::program:
-            addGame(d, path, label, rank);
+            addGame(d, path, owner);
             break;
         case Record::library:
         case Record::folder:

@@ -2,6 +2,7 @@
 
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/places/homepaths.h"
+#include "core/savefinder/places/placerules.h"
 #include "core/savefinder/records/records.h"
 
 #include <string>
@@ -36,8 +37,7 @@ inline Records readRecords(Discovery& d, const std::string& path, Reader read, s
 // name prefixes below its folder of prefixes (Bottles' library).
 struct RecordPlaces {
     Home home = {};
-    std::string label = {};
-    int rank = 0;
+    Owner owner = {};
     // The folder of prefixes a relative path is below: the launcher's
     // own, or the last one a record chose; empty where none is.
     std::string prefixesFolder = {};
