@@ -495,7 +495,7 @@ TEST(LauncherRecordsHostile, ReadSettingsFileTakesOnlyPlainFiles)
                  {"fifo.json", ""},         {"", ""},
                  {"missing.json", ""}};
     for (const auto& c : cases) {
-        const auto file = readRecordFile(home.path() + "/" + c.name, kSettingsBytes);
+        const auto file = loadRecordFile(home.path() + "/" + c.name, kSettingsBytes);
         EXPECT_EQ(file ? file->bytes : std::string(), c.text) << c.name;
     }
 }

@@ -179,18 +179,18 @@ TEST(WindowsRecords, TheOpenerReadsPlainFilesWithinTheBoundOnly)
     std::ofstream(file, std::ios::binary) << "{\"a\": 1}";
     const std::string path = utf8Of(file);
 
-    const auto read = sf::readRecordFile(path, 64);
+    const auto read = sf::loadRecordFile(path, 64);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->bytes, "{\"a\": 1}");
-    EXPECT_FALSE(sf::readRecordFile(path, 3)) << "larger than the bound";
-    EXPECT_FALSE(sf::readRecordFile(utf8Of(dir / L"missing.json"), 64));
-    EXPECT_FALSE(sf::readRecordFile(utf8Of(dir.path()), 64)) << "a folder";
-    EXPECT_FALSE(sf::readRecordFile("", 64));
+    EXPECT_FALSE(sf::loadRecordFile(path, 3)) << "larger than the bound";
+    EXPECT_FALSE(sf::loadRecordFile(utf8Of(dir / L"missing.json"), 64));
+    EXPECT_FALSE(sf::loadRecordFile(utf8Of(dir.path()), 64)) << "a folder";
+    EXPECT_FALSE(sf::loadRecordFile("", 64));
 
     // Two names of one file are one file.
     const std::filesystem::path other = dir / L"other.json";
     ASSERT_TRUE(CreateHardLinkW(other.c_str(), file.c_str(), nullptr));
-    const auto again = sf::readRecordFile(utf8Of(other), 64);
+    const auto again = sf::loadRecordFile(utf8Of(other), 64);
     ASSERT_TRUE(again);
     EXPECT_EQ(std::make_pair(again->volume, again->index), std::make_pair(read->volume, read->index));
 }
@@ -203,7 +203,7 @@ TEST(WindowsRecords, TheOpenerLeavesTheLinuxKernelsFilesUnderWine)
         GTEST_SKIP() << "not under Wine";
     for (const char* path : {"Z:\\proc\\self\\status", "Z:\\proc\\self\\environ", "Z:\\dev\\zero", "Z:\\dev\\null",
                              "Z:\\sys\\kernel\\mm\\transparent_hugepage\\enabled", "Z:\\dev\\stdin"})
-        EXPECT_FALSE(sf::readRecordFile(path, 1 << 20)) << path;
+        EXPECT_FALSE(sf::loadRecordFile(path, 1 << 20)) << path;
 }
 
 // A FIFO is never opened: opening one waits for a writer, which would hold
@@ -215,7 +215,7 @@ TEST(WindowsRecords, TheOpenerLeavesAFifoUnopenedUnderWine)
         GTEST_SKIP() << "no FIFO made by the test run";
     const auto path = sf::zDrivePath(fifo);
     ASSERT_FALSE(path.empty());
-    EXPECT_FALSE(sf::readRecordFile(path, 1 << 20));
+    EXPECT_FALSE(sf::loadRecordFile(path, 1 << 20));
 }
 
 }  // namespace

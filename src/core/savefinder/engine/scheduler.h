@@ -14,8 +14,9 @@
 #include <vector>
 
 // The search's bookkeeping, with no thread of its own: the groups and their
-// queues, whose turn it is, which places and folders have been taken, and
-// what has been found. The pool (pool.h) runs it under one lock; tests step
+// queues and whose turn it is (the scheduling), which places, folders and
+// claims have been taken (so nothing is searched twice), each launcher's
+// share of places, and what has been found. The pool (pool.h) runs it under one lock; tests step
 // it by hand.
 namespace hoardwright::savefinder {
 

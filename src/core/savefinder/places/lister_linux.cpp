@@ -93,7 +93,7 @@ public:
     // Only a plain file is ever opened (settingsfile.h says how).
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
-        return readRecordFile(path, most);
+        return loadRecordFile(path, most);
     }
 };
 

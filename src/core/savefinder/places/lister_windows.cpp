@@ -114,7 +114,7 @@ public:
 
     std::optional<RecordFile> readRecord(const std::string& path, std::uint64_t most) override
     {
-        return readRecordFile(path, most);
+        return loadRecordFile(path, most);
     }
 
     std::string join(const std::string& folder, std::string_view name) const override

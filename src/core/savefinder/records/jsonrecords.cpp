@@ -155,6 +155,30 @@ Records jsonKeys(std::string_view json, std::initializer_list<JsonKey> keys, Rec
     return out;
 }
 
+// A launcher's list of installed games: the document's values (an object's
+// or an array's), or those of its member listKey, each given to read
+// while the budget has room for places.
+template <class Read>
+Records eachGame(std::string_view json, RecordBudget& budget, const char* listKey, Read read)
+{
+    Records out;
+    const nlohmann::json document = parseJson(json, budget);
+    const nlohmann::json* list = &document;
+    if (listKey) {
+        if (!document.is_object() || !document.contains(listKey))
+            return out;
+        list = &document[listKey];
+    }
+    if (!list->is_object() && !list->is_array())
+        return out;
+    for (const nlohmann::json& game : *list) {
+        if (!budget.roomFor())
+            break;
+        read(game, out);
+    }
+    return out;
+}
+
 }  // namespace
 
 Records heroicConfig(std::string json, RecordBudget& budget)
@@ -180,57 +204,36 @@ Records heroicSideloadGames(std::string json, RecordBudget& budget)
 {
     // {"games": [{"app_name": ..., "folder_name": "/games/Dark Omen",
     //             "install": {"executable": "/games/Dark Omen/DARKOMEN.EXE", ...}}]}
-    Records out;
-    const nlohmann::json document = parseJson(json, budget);
-    if (!document.is_object() || !document.contains("games") || !document["games"].is_array())
-        return out;
-    for (const nlohmann::json& game : document["games"]) {
-        if (!budget.roomFor())
-            break;
+    return eachGame(json, budget, "games", [&](const nlohmann::json& game, Records& out) {
         if (const std::string* folder = stringAt(game, "folder_name"))
             budget.add(out, Record::game, *folder);
         if (game.is_object() && game.contains("install"))
             if (const std::string* program = stringAt(game["install"], "executable"))
                 budget.add(out, Record::program, *program);
-    }
-    return out;
+    });
 }
 
 Records legendaryInstalled(std::string json, RecordBudget& budget)
 {
     // {"<app_name>": {"install_path": "/games/Omen", "executable": "Bin/Omen.exe", ...}, ...}
-    Records out;
-    const nlohmann::json document = parseJson(json, budget);
-    if (!document.is_object())
-        return out;
-    for (const auto& [name, game] : document.items()) {
-        if (!budget.roomFor())
-            break;
+    return eachGame(json, budget, nullptr, [&](const nlohmann::json& game, Records& out) {
         const std::string* folder = stringAt(game, "install_path");
         if (!folder)
-            continue;
+            return;
         budget.add(out, Record::game, *folder);
         if (const std::string* program = stringAt(game, "executable"))
             budget.add(out, Record::program,
                        system::isAbsoluteLinuxPath(*program) ? *program : system::joinLinuxPath(*folder, *program));
-    }
-    return out;
+    });
 }
 
 Records nileInstalled(std::string json, RecordBudget& budget)
 {
     // [{"id": "amzn1.adg.product...", "version": "...", "path": "/games/Omen"}, ...]
-    Records out;
-    const nlohmann::json document = parseJson(json, budget);
-    if (!document.is_array())
-        return out;
-    for (const nlohmann::json& game : document) {
-        if (!budget.roomFor())
-            break;
+    return eachGame(json, budget, nullptr, [&](const nlohmann::json& game, Records& out) {
         if (const std::string* folder = stringAt(game, "path"))
             budget.add(out, Record::game, *folder);
-    }
-    return out;
+    });
 }
 
 }  // namespace hoardwright::savefinder

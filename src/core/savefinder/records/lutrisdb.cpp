@@ -181,7 +181,7 @@ Records lutrisGames(std::string file, RecordBudget& budget)
 
 Records lutrisDatabase(const std::string& path, RecordBudget& budget)
 {
-    auto file = readRecordFile(path, budget.bytes());
+    auto file = loadRecordFile(path, budget.bytes());
     return file ? lutrisGames(std::move(file->bytes), budget) : Records();
 }
 

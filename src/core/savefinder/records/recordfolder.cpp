@@ -21,7 +21,7 @@ struct RecordFolder {
     std::uint64_t bytes = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen;  // volume and number of each file read
     std::uint64_t fileBytes = 0;
-    ReadRecordFile read;
+    OnRecordFile read;
 };
 
 // The record files a turn reads before the places they named are queued.
@@ -72,7 +72,7 @@ void readRecordFolderTurn(Discovery& d, const std::shared_ptr<RecordFolder>& fol
 }  // namespace
 
 void readRecordFolder(Discovery& d, const std::string& dir, std::string_view suffix, std::uint64_t fileBytes,
-                      ReadRecordFile read)
+                      OnRecordFile read)
 {
     auto folder = std::make_shared<RecordFolder>();
     folder->dir = dir;

@@ -16,9 +16,9 @@ class Discovery;
 // launcher's other folders are still read.
 inline constexpr std::uint64_t kRecordFolderBytes = 8 * 1024 * 1024;
 
-// Reads what one record file of a folder names, given its bytes: called on
+// What is done with one record file of a folder, given its bytes: called on
 // a search thread.
-using ReadRecordFile = std::function<void(Discovery&, std::string bytes)>;
+using OnRecordFile = std::function<void(Discovery&, std::string bytes)>;
 
 // The record files of a folder whose names end in suffix, read in a task
 // of their own (the folder's places, and the source's, are queued as a few
@@ -26,6 +26,6 @@ using ReadRecordFile = std::function<void(Discovery&, std::string bytes)>;
 // each file once however many names it has (by volume and number), no more
 // than kRecordFolderBytes of them in all, and none once the search is over.
 void readRecordFolder(Discovery& d, const std::string& dir, std::string_view suffix, std::uint64_t fileBytes,
-                      ReadRecordFile read);
+                      OnRecordFile read);
 
 }  // namespace hoardwright::savefinder

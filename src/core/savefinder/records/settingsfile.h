@@ -16,6 +16,6 @@ namespace hoardwright::savefinder {
 // writer, or wait for one), not a device, not a file of the kernel's (on
 // Linux /proc, /sys, /dev, or their file systems mounted elsewhere; under
 // Wine the same through drive Z:), not a link to any of them.
-std::optional<RecordFile> readRecordFile(const std::string& path, std::uint64_t most);
+std::optional<RecordFile> loadRecordFile(const std::string& path, std::uint64_t most);
 
 }  // namespace hoardwright::savefinder

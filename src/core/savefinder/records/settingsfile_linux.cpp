@@ -75,7 +75,7 @@ Descriptor openRegular(const std::string& path, std::uint64_t most)
 
 }  // namespace
 
-std::optional<RecordFile> readRecordFile(const std::string& path, std::uint64_t most)
+std::optional<RecordFile> loadRecordFile(const std::string& path, std::uint64_t most)
 {
     const Descriptor fd = openRegular(path, most);
     struct stat st {};

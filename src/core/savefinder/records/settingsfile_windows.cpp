@@ -41,7 +41,7 @@ bool ofTheLinuxKernel(HANDLE file)
 
 }  // namespace
 
-std::optional<RecordFile> readRecordFile(const std::string& path, std::uint64_t most)
+std::optional<RecordFile> loadRecordFile(const std::string& path, std::uint64_t most)
 {
     const std::wstring wide = system::utf16(path);
     // Looked at before it is opened: a folder or a device never is.
