@@ -8,6 +8,7 @@
 #include "core/savefinder/places/recordplaces.h"
 #include "core/savefinder/labels.h"
 #include "core/savefinder/engine/forwardinglister.h"
+#include "core/savefinder/engine/progress.h"
 #include "core/savefinder/engine/search.h"
 #include "core/savefinder/engine/threads.h"
 #include "core/savefinder/saverule.h"
@@ -750,6 +751,88 @@ TEST(SaveFinderStalls, ACallThatReturnsAfterTheSearchIsDone)
     EXPECT_TRUE(alwaysDone) << "the search came back from done";
     EXPECT_EQ(shown, std::vector<std::string> {"late/Dark Omen/SAVEGAME = Steam: Dark Omen/SAVEGAME"});
     lister->release();
+}
+
+// A folder read in many chunks, each slow (a big folder on a cold disk
+// or a slow share): the call takes many times the stall time. One whose
+// chunks keep coming is working, and the search is not done without it;
+// one that brings nothing back is a stall, and the search is done without
+// waiting for it.
+class ChunkedLister : public ForwardingLister {
+public:
+    ChunkedLister(std::shared_ptr<Lister> real, std::string slow, bool chunksArrive)
+        : ForwardingLister(std::move(real))
+        , slow_(std::move(slow))
+        , chunksArrive_(chunksArrive)
+    {}
+    bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
+    {
+        if (folder == slow_) {
+            for (int chunk = 0; chunk < 40; ++chunk) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                if (chunksArrive_)
+                    progress::step();
+            }
+        }
+        return inner().list(folder, id, entries);
+    }
+
+private:
+    std::string slow_;
+    bool chunksArrive_;
+};
+
+TEST(SaveFinderStalls, ALongListingThatMovesIsNoStall)
+{
+    const struct {
+        const char* name;
+        bool chunksArrive;
+        bool foundWhenDone;
+    } rows[] = {{"chunks keep coming", true, true}, {"nothing comes back", false, false}};
+    for (const auto& row : rows) {
+        Home home;
+        home.build({Save("big/Dark Omen/SAVEGAME/DARKOMEN.SAV", 5)});
+        const std::string big = home / "big";
+        auto lister = std::make_shared<ChunkedLister>(posixLister(), big, row.chunksArrive);
+        std::vector<SourceEntry> sources {{"a library", [big](Discovery& d) {
+                                               d.addPlace({big, big, "Steam", {}, true, 0});
+                                           }}};
+        Options options = unhurried();
+        options.threads = 1;
+        options.stalledAfter = std::chrono::milliseconds(400);
+        Search search(lister, std::move(sources), options);
+        search.start();
+        ASSERT_TRUE(search.waitUntilFinished(std::chrono::seconds(30))) << row.name;
+        EXPECT_EQ(home.shown(search.snapshot()).size(), row.foundWhenDone ? 1u : 0u) << row.name;
+        // What the slow call brings is read in the end either way.
+        std::vector<std::string> shown;
+        for (int i = 0; i < 500 && shown.empty(); ++i) {
+            shown = home.shown(search.snapshot());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(shown, std::vector<std::string> {"big/Dark Omen/SAVEGAME = Steam: Dark Omen/SAVEGAME"}) << row.name;
+    }
+}
+
+// The Linux lister says each chunk of a big folder it got back, so that a
+// search's task reading it is seen moving (above).
+TEST(SaveFinderStalls, TheListerSaysEachChunk)
+{
+    Home home;
+    home.bulk("photos", 1, 3000);
+    std::atomic<std::uint64_t> chunks {0};
+    FolderId id;
+    std::vector<Entry> entries;
+    {
+        progress::Binding counting(chunks);
+        ASSERT_TRUE(posixLister()->list(home / "photos/data0", id, entries));
+    }
+    EXPECT_EQ(entries.size(), 3000u);
+    // About 30 bytes an entry, read 32 KiB at a time.
+    EXPECT_GE(chunks.load(), 2u);
+    const std::uint64_t counted = chunks.load();
+    posixLister()->list(home / "photos/data0", id, entries);
+    EXPECT_EQ(chunks.load(), counted) << "counted outside its binding";
 }
 
 // A clock the test moves by hand, and the looks the search takes at it.

@@ -2,6 +2,7 @@
 
 #include "core/savefinder/engine/bounds.h"
 #include "core/savefinder/engine/forwardinglister.h"
+#include "core/savefinder/engine/progress.h"
 #include "core/savefinder/engine/stalls.h"
 #include "core/savefinder/engine/supervisor.h"
 #include "core/savefinder/engine/walk.h"
@@ -25,6 +26,7 @@ public:
         : ForwardingLister(state.lister)
         , state_(state)
         , me_(me)
+        , chunks_(me.visits)
     {}
 
     bool list(const std::string& folder, FolderId& id, std::vector<Entry>& entries) override
@@ -65,6 +67,9 @@ public:
 private:
     State& state_;
     State::Worker& me_;
+    // A long call of the lister's (a big folder read chunk by chunk) counts
+    // each chunk as the task's progress.
+    progress::Binding chunks_;
 };
 
 class RunningSource : public Discovery {

@@ -3,6 +3,7 @@
 #include "core/system/descriptor_linux.h"
 #include "core/system/paths.h"
 
+#include "core/savefinder/engine/progress.h"
 #include "core/savefinder/records/settingsfile.h"
 
 #include <dirent.h>
@@ -45,6 +46,8 @@ public:
             const ssize_t got = ::getdents64(fd.get(), buffer.data(), buffer.size());
             if (got <= 0)
                 break;
+            // A chunk back: the call moves, however long the folder.
+            progress::step();
             for (ssize_t at = 0; at < got;) {
                 const auto* e = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
                 at += e->d_reclen;

@@ -1,5 +1,6 @@
 #include "core/savefinder/places/lister_windows.h"
 
+#include "core/savefinder/engine/progress.h"
 #include "core/savefinder/records/settingsfile.h"
 #include "core/system/handle_windows.h"
 
@@ -72,6 +73,10 @@ bool listMatching(const std::string& folder, const std::string& pattern, FolderI
         if (converted.empty())
             continue;
         entries.push_back({std::move(converted), kind});
+        // The call moves, however long the folder (entries come back in
+        // batches of the file system's).
+        if (entries.size() % 256 == 0)
+            progress::step();
     } while (FindNextFileW(find.get(), &data));
     return true;
 }
