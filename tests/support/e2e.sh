@@ -34,6 +34,45 @@ wait_for_line() {
     until [ -s "$1" ] || [ "${EPOCHREALTIME/./}" -ge "$until" ]; do sleep 0.05; done
 }
 
+# Runs COMMAND again and again (every 0.05 s) until it succeeds, for up to
+# SECONDS (whole seconds; a loaded machine, a sanitized build and Wine are
+# slow, so give plenty); when it never does, the test fails, saying what it
+# waited for. For what a script would otherwise sleep a fixed time for.
+wait_until() {  # seconds what command...
+    local seconds=$1 what=$2
+    shift 2
+    local until=$((${EPOCHREALTIME/./} + seconds * 1000000))
+    until "$@"; do
+        [ "${EPOCHREALTIME/./}" -lt "$until" ] || fail "waited ${seconds} s for $what"
+        sleep 0.05
+    done
+}
+
+# The conditions the scripts wait for.
+# A visible window whose name matches is on the screen.
+shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# No visible window's name matches.
+not_shown() { ! shown "$1"; }
+# The window (an id) no longer exists.
+window_closed() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
+# The window (an id) has the keyboard focus.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# The process has ended.
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+# The file's two gold bytes are HEX (as gold_bytes gives them).
+gold_is() { [ "$(gold_bytes "$1")" = "$2" ]; }
+# The file holds a line matching the pattern (grep -E).
+has_line() { grep -Eqs "$2" "$1"; }
+# The folders the process watches for changes, by inode (hex): Qt's file
+# dialog watches the one folder it shows (its file list's inotify watch).
+watched_inodes() { cat /proc/"$1"/fdinfo/* 2>/dev/null | sed -n 's/^inotify wd:[0-9]* ino:\([0-9a-f]*\) .*/\1/p'; }
+# The process watches FOLDER: its file dialog shows that folder.
+watches_folder() {  # pid folder
+    watched_inodes "$1" | grep -qx "$(printf '%x' "$(stat -c %i "$2")")"
+}
+# The process watches some folder: its file dialog shows one.
+watches_a_folder() { [ -n "$(watched_inodes "$1")" ]; }
+
 # A FUSE mirror of SOURCE at MOUNTPOINT (made if need be) that sleeps
 # SECONDS before answering each call (tests/support/slowfs.py), as a network
 # share does when its server stalls: unmounted and its server killed when
@@ -224,15 +263,42 @@ show_wine_program() {  # seconds [command...]
     wx=$X wy=$Y
 }
 
-# A click at X,Y of the main window's client area (wx, wy its origin), then
-# click_pause seconds (0.3 unless set) for the program to react.
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep "${click_pause:-0.3}"; }
+# A click at X,Y of the main window's client area (wx, wy its origin). The
+# X server hands the program the click and the keys typed after it in
+# their order, so keys reach what the click focused inside the window;
+# what the click brings about (a window, a box, the keyboard's return to
+# the window) is for the caller to wait for.
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
 # The main window's buttons and gold field, where the stored layout puts
 # them in both programs.
 click_choose_file() { click $((32 + 37)) $((96 + 12)); }
 click_gold_field() { click $((32 + 30)) $((144 + 11)); }
 click_fix() { click $((200 + 37)) $((144 + 12)); }
 click_exit() { click $((296 + 37)) $((144 + 12)); }
+
+# The Linux program's open-file dialog after Choose File: on the screen,
+# with the keyboard, showing a folder (its file list watches it). Sets
+# dialog.
+open_dialog() {
+    click_choose_file
+    wait_until 30 "the open-file dialog after Choose File" shown '^Open$'
+    dialog=$(wait_window '^Open$')
+    wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
+    wait_until 15 "the dialog to show a folder" watches_a_folder "$app_pid"
+}
+
+# A moment before a picture of what was just drawn: a window's painting
+# cannot be seen from outside the program, and the picture is for a person
+# to look at, not for a check.
+picture_pause() { sleep 0.3; }
+
+# The box with the given title (a regular expression) answered with Enter:
+# it has the keyboard first, and is gone after.
+answer_box() {  # box-id title
+    wait_until 10 "the box '$2' to have the keyboard" has_focus "$1"
+    xdotool key Return
+    wait_until 10 "the box '$2' to close after Enter" window_closed "$1"
+}
 
 # Exit pressed: the program must end within the given tenths of seconds
 # (50 unless said), with exit code 0.
