@@ -500,19 +500,28 @@ void Unit1Test::dialogListsSavesOfEitherCase()
     showAndActivate(form);
     form.OpenDialog1->setFileName(QString::fromStdString((dir / "darkomen.sav").string()));
 
+    const QStringList saves {"DARKOMEN.SAV", "DarkOmen.001", "darkomen.sav"};
     QStringList listed;
     hoardwright::testing::onNextModal([&](QWidget* w) {
         auto* model = w->findChild<QFileSystemModel*>();
         QVERIFY(model);
         const QModelIndex folder = model->index(QString::fromStdString(dir.path().string()));
-        QTRY_VERIFY(model->rowCount(folder) > 0);
-        QTest::qWait(100);
-        for (int row = 0; row < model->rowCount(folder); ++row)
-            listed << model->index(row, 0, folder).data().toString();
+        const auto names = [&] {
+            QStringList shown;
+            for (int row = 0; row < model->rowCount(folder); ++row)
+                shown << model->index(row, 0, folder).data().toString();
+            shown.sort();
+            return shown;
+        };
+        // The model reads the folder on a thread of its own and lists it in
+        // batches, slowly on a loaded machine: what it lists is read until
+        // it holds the three saves (a name the filter must hide, listed
+        // with them, keeps it from matching).
+        QTRY_COMPARE_WITH_TIMEOUT(names(), saves, 30000);
+        listed = names();
     });
     QTest::mouseClick(child<QPushButton>(form, "Button3"), Qt::LeftButton);
-    listed.sort();
-    QCOMPARE(listed, QStringList({"DARKOMEN.SAV", "DarkOmen.001", "darkomen.sav"}));
+    QCOMPARE(listed, saves);
 }
 
 void Unit1Test::cancellingKeepsTheEarlierFile()
