@@ -62,7 +62,7 @@ process_gone() { ! kill -0 "$1" 2>/dev/null; }
 # The file's two gold bytes are HEX (as gold_bytes gives them).
 gold_is() { [ "$(gold_bytes "$1")" = "$2" ]; }
 # The file holds a line matching the pattern (grep -E).
-has_line() { grep -Eqs "$2" "$1"; }
+has_line() { grep -Eqs -e "$2" "$1"; }
 # The folders the process watches for changes, by inode (hex): Qt's file
 # dialog watches the one folder it shows (its file list's inotify watch).
 watched_inodes() { cat /proc/"$1"/fdinfo/* 2>/dev/null | sed -n 's/^inotify wd:[0-9]* ino:\([0-9a-f]*\) .*/\1/p'; }
@@ -72,6 +72,9 @@ watches_folder() {  # pid folder
 }
 # The process watches some folder: its file dialog shows one.
 watches_a_folder() { [ -n "$(watched_inodes "$1")" ]; }
+# A thread of the process waits for a FUSE server's answer
+# (tests/support/slowfs.py): it has reached the stalled share.
+caught_in_fuse() { grep -qsxE 'request_wait_answer|fuse_[a-z_]*' /proc/"$1"/task/*/wchan; }
 
 # A FUSE mirror of SOURCE at MOUNTPOINT (made if need be) that sleeps
 # SECONDS before answering each call (tests/support/slowfs.py), as a network
@@ -285,6 +288,21 @@ open_dialog() {
     dialog=$(wait_window '^Open$')
     wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
     wait_until 15 "the dialog to show a folder" watches_a_folder "$app_pid"
+}
+
+# The Linux program's Choose File, until the dialog opens in FOLDER: it
+# opens where the newest save the search has found so far lies, so this
+# waits for the search to have found that save. A dialog that opened
+# elsewhere (the search had not got there yet) is cancelled, which leaves
+# the next one to open at the newest save again. Sets dialog. For
+# wait_until.
+dialog_opens_in() {  # folder
+    open_dialog
+    watches_folder "$app_pid" "$1" && return 0
+    echo "the dialog opened in another folder (the search was not there yet): cancelled"
+    xdotool key Escape
+    wait_until 10 "the dialog to close after Escape" not_shown '^Open$'
+    return 1
 }
 
 # A moment before a picture of what was just drawn: a window's painting

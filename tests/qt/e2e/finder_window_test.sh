@@ -32,24 +32,6 @@ touch "$work/set_up"
 # Started elsewhere, so that the dialog's usual folder is not a save folder.
 cd "$work"
 
-# Choose File, until the dialog opens in FOLDER: it opens where the newest
-# save the search has found so far lies, so this waits for the search to
-# have found that save. A dialog that opened elsewhere (the search had not
-# got there yet) is cancelled, which leaves the next one to open at the
-# newest save again. Sets dialog.
-dialog_opens_in() {  # folder
-    click_choose_file
-    wait_until 30 "the open-file dialog after Choose File" shown '^Open$'
-    dialog=$(wait_window '^Open$')
-    wait_until 15 "the dialog to show a folder" watches_a_folder "$app_pid"
-    watches_folder "$app_pid" "$1" && return 0
-    echo "the dialog opened in another folder (the search was not there yet): cancelled"
-    wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
-    xdotool key Escape
-    wait_until 10 "the dialog to close after Escape" not_shown '^Open$'
-    return 1
-}
-
 # One run of the program as a player makes it, once the search has found
 # the newest save (in FOLDER): Choose File, the bare name, an amount, Fix,
 # Exit. The dialog must have opened in the newest save's folder, the only
