@@ -76,6 +76,35 @@ watches_a_folder() { [ -n "$(watched_inodes "$1")" ]; }
 # (tests/support/slowfs.py): it has reached the stalled share.
 caught_in_fuse() { grep -qsxE 'request_wait_answer|fuse_[a-z_]*' /proc/"$1"/task/*/wchan; }
 
+# Each time FOLDER is opened (to be listed, by anyone) from now on, a line
+# "listed" in LOG: an inotify watch, kept by a small watcher that lives as
+# long as the script. Ready when this returns.
+watch_listings() {  # folder log
+    /usr/bin/python3 - "$1" "$2" <<'PY' &
+import ctypes, os, struct, sys
+libc = ctypes.CDLL(None, use_errno=True)
+IN_OPEN = 0x20
+fd = libc.inotify_init()
+if fd < 0 or libc.inotify_add_watch(fd, os.fsencode(sys.argv[1]), IN_OPEN) < 0:
+    sys.exit("cannot watch " + sys.argv[1])
+with open(sys.argv[2], "a", buffering=1) as log:
+    log.write("ready\n")
+    while True:
+        data = os.read(fd, 65536)
+        at = 0
+        while at < len(data):
+            _, _, _, size = struct.unpack_from("iIII", data, at)
+            name = data[at + 16:at + 16 + size].rstrip(b"\0")
+            at += 16 + size
+            if not name:  # the folder itself, not a file in it
+                log.write("listed\n")
+PY
+    wait_until 10 "the watch on $1" has_line "$2" '^ready$'
+}
+# How many times the folder was listed, and whether more than N times.
+listings() { grep -c '^listed$' "$1" || true; }
+listed_more_than() { [ "$(listings "$1")" -gt "$2" ]; }
+
 # A FUSE mirror of SOURCE at MOUNTPOINT (made if need be) that sleeps
 # SECONDS before answering each call (tests/support/slowfs.py), as a network
 # share does when its server stalls: unmounted and its server killed when
@@ -251,18 +280,19 @@ enter_wine_session() {
 
 # The Windows program started under Wine (its output in $work/app.log),
 # after COMMAND where given (env and its settings), and its window waited
-# for, as long as a prefix's first program may take; after SECONDS more for
-# it to settle, sets app_pid, win, the client area as client_geometry, and
-# wx, wy its origin for clicks.
-show_wine_program() {  # seconds [command...]
-    local settle=$1
-    shift
+# for, as long as a prefix's first program may take, until the window
+# manager has settled it (settled_frame; "bare" as the first argument with
+# no window manager): sets app_pid, win, the client area as
+# client_geometry, the frame as settled_frame, and wx, wy the client's
+# origin for clicks.
+show_wine_program() {  # [bare] [command...]
+    local bare=""
+    if [ "${1:-}" = bare ]; then bare=bare; shift; fi
     "$@" wine "$program" >"$work/app.log" 2>&1 &
     app_pid=$!
     win=$(wait_window '^Hoardwright$' 60)
     [ -n "$win" ] || fail "the window never appeared"
-    sleep "$settle"
-    client_geometry "$win"
+    settled_frame "$win" $bare
     wx=$X wy=$Y
 }
 
@@ -302,6 +332,47 @@ dialog_opens_in() {  # folder
     echo "the dialog opened in another folder (the search was not there yet): cancelled"
     xdotool key Escape
     wait_until 10 "the dialog to close after Escape" not_shown '^Open$'
+    return 1
+}
+
+# The Windows program's Choose File under Wine, until the dialog opens in
+# FOLDER, whose listings LOG counts (watch_listings): the dialog lists the
+# folder it opens in, and the search lists a folder once, so a listing
+# after the click is the dialog's. A dialog that lists nothing there within
+# 10 s opened elsewhere (the search had not found the save yet) and is
+# cancelled. Sets dialog. For wait_until.
+wine_dialog_opens_in() {  # folder log
+    local before until
+    before=$(listings "$2")
+    click_choose_file
+    wait_until 30 "the open-file dialog after Choose File" shown '^Open$'
+    dialog=$(wait_window '^Open$')
+    until=$((${EPOCHREALTIME/./} + 10 * 1000000))
+    until listed_more_than "$2" "$before"; do
+        if [ "${EPOCHREALTIME/./}" -ge "$until" ]; then
+            echo "the dialog did not open in $1 (the search was not there yet): cancelled"
+            wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
+            xdotool key Escape
+            wait_until 10 "the dialog to close after Escape" window_closed "$dialog"
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+# The processes of the test's Wine session (the program, its child
+# listers, the wineserver): those whose WINEPREFIX is the session's.
+wine_session_pids() {
+    local pid
+    for pid in $(pgrep -d ' ' .); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+    done
+    return 0
+}
+# A process of the session waits on a FUSE share: the search is caught there.
+wine_caught_in_fuse() {
+    local pid
+    for pid in $(wine_session_pids); do caught_in_fuse "$pid" && return 0; done
     return 1
 }
 
