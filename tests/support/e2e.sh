@@ -59,8 +59,6 @@ window_closed() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # The process has ended.
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
-# The file's two gold bytes are HEX (as gold_bytes gives them).
-gold_is() { [ "$(gold_bytes "$1")" = "$2" ]; }
 # The file holds a line matching the pattern (grep -E).
 has_line() { grep -Eqs -e "$2" "$1"; }
 # The folders the process watches for changes, by inode (hex): Qt's file
@@ -381,7 +379,7 @@ wine_caught_in_fuse() {
 # to look at, not for a check.
 picture_pause() { sleep 0.3; }
 
-# The box with the given title (a regular expression) answered with Enter:
+# A box (its window id; its title for the messages) answered with Enter:
 # it has the keyboard first, and is gone after.
 answer_box() {  # box-id title
     wait_until 10 "the box '$2' to have the keyboard" has_focus "$1"
