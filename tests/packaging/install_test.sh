@@ -2,7 +2,9 @@
 # Installs the build into a scratch DESTDIR and checks what a desktop needs:
 # the program, a valid desktop entry, icons, valid AppStream data, the manual,
 # the licence, README and NEWS (and not the Debian package's own files),
-# each naming the project's version and app id.
+# each naming the project's version and app id. And the build's
+# `package_source` target packs nothing (CPack's own would pack the source
+# folder with every build folder in it): it names scripts/release.sh.
 # Usage: install_test.sh BUILD_DIR APP_ID VERSION
 set -euo pipefail
 build=$1
@@ -45,4 +47,10 @@ zcat "$manual" | grep -q "offset" || fail "the manual says nothing of what is wr
 zcat "$manual" | head -1 | grep -qF "\"Hoardwright $version\"" || fail "the manual names another version: $(zcat "$manual" | head -1)"
 grep -qF "<release version=\"$version\"" "$dest/usr/share/metainfo/$id.metainfo.xml" ||
     fail "the AppStream data's newest release is not $version"
+
+# What the package_source target runs, in a folder of its own.
+out=$(cd "$dest" && cpack --config "$build/CPackSourceConfig.cmake" -B "$dest/source" 2>&1) &&
+    fail "package_source made a package: $out"
+grep -q 'scripts/release.sh' <<<"$out" || fail "package_source does not name scripts/release.sh: $out"
+[ -z "$(find "$dest/source" -type f 2>/dev/null)" ] || fail "package_source left files: $(find "$dest/source" -type f)"
 echo "1 passed, 0 failed"

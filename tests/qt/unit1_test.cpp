@@ -24,6 +24,13 @@ using hoardwright::testing::ScratchDir;
 
 namespace {
 
+// No test here is about the save search (opendialog_places_test is): each
+// form is made without one. A form made with the real one starts a search
+// of the home at its first paint or at Choose File, whose threads outlive
+// the form: the test program would end while they still ran, and the
+// dialog would open wherever the home's saves lie.
+const savefinder::SearchMaker kNoSearch {};
+
 template <class T>
 T* child(QWidget& form, const char* name)
 {
@@ -61,7 +68,7 @@ struct FormWithSave {
 
     ScratchDir dir;
     QString save;
-    TForm1 form;
+    TForm1 form {nullptr, kNoSearch};
     qt::TCSpinEdit* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
 };
 
@@ -128,7 +135,7 @@ void Unit1Test::controlsSitWhereTheLayoutPutsThem()
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     if (QFontMetrics(form.font()).height() != forms::kDesignTextHeight)
         QSKIP("this machine's font measures differently, so the form is scaled");
     auto* w = form.findChild<QWidget*>(name);
@@ -150,7 +157,7 @@ void Unit1Test::controlsSitWhereTheLayoutPutsThem()
 
 void Unit1Test::windowIsFixedAndCaptioned()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     QCOMPARE(form.windowTitle(), QStringLiteral("Hoardwright"));
     if (QFontMetrics(form.font()).height() == forms::kDesignTextHeight)
         QCOMPARE(form.size(), QSize(396, 183));
@@ -165,7 +172,7 @@ void Unit1Test::windowIsFixedAndCaptioned()
 
 void Unit1Test::fontsComeFromTheLayout()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     const int measured = QFontMetrics(form.font()).height();
     const auto px = [&](int designed) { return (designed * measured + 6) / 13; };
     QCOMPARE(form.font().pixelSize(), px(11));
@@ -177,7 +184,7 @@ void Unit1Test::fontsComeFromTheLayout()
 
 void Unit1Test::fieldGetsTheLayoutSettings()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     auto* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
     QCOMPARE(field->minValue(), 0);
     QCOMPARE(field->maxValue(), 65535);
@@ -189,14 +196,14 @@ void Unit1Test::fieldGetsTheLayoutSettings()
 
 void Unit1Test::focusStartsOnFix()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     QCOMPARE(QApplication::focusWidget(), child<QWidget>(form, "Button1"));
 }
 
 void Unit1Test::tabOrderCycles()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     auto* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
     const QList<QWidget*> order {child<QWidget>(form, "Button2"), child<QWidget>(form, "Button3"), field->editor(),
@@ -229,7 +236,7 @@ void Unit1Test::arrowKeysOnAButtonMoveTheFocus()
     QFETCH(int, key);
     QFETCH(QString, from);
     QFETCH(QString, to);
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     auto* start = form.findChild<QWidget*>(from);
     start->setFocus(Qt::TabFocusReason);
@@ -248,7 +255,7 @@ void Unit1Test::enterAndSpacePressTheFocusedButton_data()
 void Unit1Test::enterAndSpacePressTheFocusedButton()
 {
     QFETCH(int, key);
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     auto* fix = child<QPushButton>(form, "Button1");
     QSignalSpy clicked(fix, &QPushButton::clicked);
@@ -267,7 +274,7 @@ void Unit1Test::enterAndSpacePressTheFocusedButton()
 
 void Unit1Test::escapeAndEnterInTheFieldDoNothing()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     QList<QSignalSpy*> spies;
     for (const char* name : {"Button1", "Button2", "Button3"})
@@ -286,7 +293,7 @@ void Unit1Test::escapeAndEnterInTheFieldDoNothing()
 
 void Unit1Test::fieldLeavesBeforeTheClick()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     auto* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
     auto* fix = child<QPushButton>(form, "Button1");
@@ -307,7 +314,7 @@ void Unit1Test::fieldLeavesBeforeTheClick()
 
 void Unit1Test::fixWithoutAFileShowsAnErrorNotSuccess()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     BoxSeen seen;
     hoardwright::testing::recordNextBox(seen);
@@ -447,7 +454,7 @@ void Unit1Test::chooseFileShowsThePathAndReopensThere()
 {
     ScratchDir dir;
     const QString save = placeSave(dir, 1000);
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     auto* choose = child<QPushButton>(form, "Button3");
 
@@ -469,7 +476,7 @@ void Unit1Test::chooseFileShowsThePathAndReopensThere()
 // not centred over the main window as Qt would put it.
 void Unit1Test::dialogOpensWhereTheFormRulesPlaceIt()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     QRect shown;
     QRect placed;
@@ -489,30 +496,39 @@ void Unit1Test::dialogListsSavesOfEitherCase()
     ScratchDir dir;
     for (const char* name : {"darkomen.sav", "DARKOMEN.SAV", "DarkOmen.001", "notes.txt", "darkomen"})
         hoardwright::testing::writeFile(dir / name, hoardwright::testing::patternBytes(700));
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     form.OpenDialog1->setFileName(QString::fromStdString((dir / "darkomen.sav").string()));
 
+    const QStringList saves {"DARKOMEN.SAV", "DarkOmen.001", "darkomen.sav"};
     QStringList listed;
     hoardwright::testing::onNextModal([&](QWidget* w) {
         auto* model = w->findChild<QFileSystemModel*>();
         QVERIFY(model);
         const QModelIndex folder = model->index(QString::fromStdString(dir.path().string()));
-        QTRY_VERIFY(model->rowCount(folder) > 0);
-        QTest::qWait(100);
-        for (int row = 0; row < model->rowCount(folder); ++row)
-            listed << model->index(row, 0, folder).data().toString();
+        const auto names = [&] {
+            QStringList shown;
+            for (int row = 0; row < model->rowCount(folder); ++row)
+                shown << model->index(row, 0, folder).data().toString();
+            shown.sort();
+            return shown;
+        };
+        // The model reads the folder on a thread of its own and lists it in
+        // batches, slowly on a loaded machine: what it lists is read until
+        // it holds the three saves (a name the filter must hide, listed
+        // with them, keeps it from matching).
+        QTRY_COMPARE_WITH_TIMEOUT(names(), saves, 30000);
+        listed = names();
     });
     QTest::mouseClick(child<QPushButton>(form, "Button3"), Qt::LeftButton);
-    listed.sort();
-    QCOMPARE(listed, QStringList({"DARKOMEN.SAV", "DarkOmen.001", "darkomen.sav"}));
+    QCOMPARE(listed, saves);
 }
 
 void Unit1Test::cancellingKeepsTheEarlierFile()
 {
     ScratchDir dir;
     const QString first = placeSave(dir, 1000);
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     auto* choose = child<QPushButton>(form, "Button3");
     answerFileDialog(first);
@@ -531,7 +547,7 @@ void Unit1Test::cancellingKeepsTheEarlierFile()
 
 void Unit1Test::firstCancelEmptiesTheLabel()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     QCOMPARE(labelText(form), QStringLiteral("None"));
     answerFileDialog(QString());
@@ -544,7 +560,7 @@ void Unit1Test::typedMissingNameIsShownButNotCreated()
 {
     ScratchDir dir;
     const QString missing = QString::fromStdString((dir / "darkomen.009").string());
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     answerFileDialog(missing);
     QTest::mouseClick(child<QPushButton>(form, "Button3"), Qt::LeftButton);
@@ -561,7 +577,7 @@ void Unit1Test::typedMissingNameIsShownButNotCreated()
 
 void Unit1Test::exitClosesTheWindow()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     QTest::mouseClick(child<QPushButton>(form, "Button2"), Qt::LeftButton);
     QVERIFY(!form.isVisible());
@@ -599,7 +615,7 @@ void Unit1Test::everyControlTellsAScreenReaderWhatItIs()
     QFETCH(QString, path);
     QFETCH(QString, name);
     QFETCH(int, role);
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     QObject* at = &form;
     for (const QString& part : path.split(u'/', Qt::SkipEmptyParts))
@@ -613,7 +629,7 @@ void Unit1Test::everyControlTellsAScreenReaderWhatItIs()
 
 void Unit1Test::goldFieldIsASpinButton()
 {
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     auto* field = child<qt::TCSpinEdit>(form, "CSpinEdit1");
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
@@ -646,7 +662,7 @@ void Unit1Test::pathLabelIsReadAsThePath()
 {
     ScratchDir dir;
     const QString save = placeSave(dir, 1000);
-    TForm1 form;
+    TForm1 form(nullptr, kNoSearch);
     showAndActivate(form);
     auto* label = child<QLabel>(form, "Label5");
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);

@@ -34,6 +34,75 @@ wait_for_line() {
     until [ -s "$1" ] || [ "${EPOCHREALTIME/./}" -ge "$until" ]; do sleep 0.05; done
 }
 
+# Runs COMMAND again and again (every 0.05 s) until it succeeds, for up to
+# SECONDS (whole seconds; a loaded machine, a sanitized build and Wine are
+# slow, so give plenty); when it never does, the test fails, saying what it
+# waited for. For what a script would otherwise sleep a fixed time for.
+wait_until() {  # seconds what command...
+    local seconds=$1 what=$2
+    shift 2
+    local until=$((${EPOCHREALTIME/./} + seconds * 1000000))
+    until "$@"; do
+        [ "${EPOCHREALTIME/./}" -lt "$until" ] || fail "waited ${seconds} s for $what"
+        sleep 0.05
+    done
+}
+
+# The conditions the scripts wait for.
+# A visible window whose name matches is on the screen.
+shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+# No visible window's name matches.
+not_shown() { ! shown "$1"; }
+# The window (an id) no longer exists.
+window_closed() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
+# The window (an id) has the keyboard focus.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# The process has ended.
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
+# The file holds a line matching the pattern (grep -E).
+has_line() { grep -Eqs -e "$2" "$1"; }
+# The folders the process watches for changes, by inode (hex): Qt's file
+# dialog watches the one folder it shows (its file list's inotify watch).
+watched_inodes() { cat /proc/"$1"/fdinfo/* 2>/dev/null | sed -n 's/^inotify wd:[0-9]* ino:\([0-9a-f]*\) .*/\1/p'; }
+# The process watches FOLDER: its file dialog shows that folder.
+watches_folder() {  # pid folder
+    watched_inodes "$1" | grep -qx "$(printf '%x' "$(stat -c %i "$2")")"
+}
+# The process watches some folder: its file dialog shows one.
+watches_a_folder() { [ -n "$(watched_inodes "$1")" ]; }
+# A thread of the process waits for a FUSE server's answer
+# (tests/support/slowfs.py): it has reached the stalled share.
+caught_in_fuse() { grep -qsxE 'request_wait_answer|fuse_[a-z_]*' /proc/"$1"/task/*/wchan; }
+
+# Each time FOLDER is opened (to be listed, by anyone) from now on, a line
+# "listed" in LOG: an inotify watch, kept by a small watcher that lives as
+# long as the script. Ready when this returns.
+watch_listings() {  # folder log
+    /usr/bin/python3 - "$1" "$2" <<'PY' &
+import ctypes, os, struct, sys
+libc = ctypes.CDLL(None, use_errno=True)
+IN_OPEN = 0x20
+fd = libc.inotify_init()
+if fd < 0 or libc.inotify_add_watch(fd, os.fsencode(sys.argv[1]), IN_OPEN) < 0:
+    sys.exit("cannot watch " + sys.argv[1])
+with open(sys.argv[2], "a", buffering=1) as log:
+    log.write("ready\n")
+    while True:
+        data = os.read(fd, 65536)
+        at = 0
+        while at < len(data):
+            _, _, _, size = struct.unpack_from("iIII", data, at)
+            name = data[at + 16:at + 16 + size].rstrip(b"\0")
+            at += 16 + size
+            if not name:  # the folder itself, not a file in it
+                log.write("listed\n")
+PY
+    wait_until 10 "the watch on $1" has_line "$2" '^ready$'
+}
+# How many times the folder was listed, and whether more than N times.
+listings() { grep -c '^listed$' "$1" || true; }
+listed_more_than() { [ "$(listings "$1")" -gt "$2" ]; }
+
 # A FUSE mirror of SOURCE at MOUNTPOINT (made if need be) that sleeps
 # SECONDS before answering each call (tests/support/slowfs.py), as a network
 # share does when its server stalls: unmounted and its server killed when
@@ -209,30 +278,114 @@ enter_wine_session() {
 
 # The Windows program started under Wine (its output in $work/app.log),
 # after COMMAND where given (env and its settings), and its window waited
-# for, as long as a prefix's first program may take; after SECONDS more for
-# it to settle, sets app_pid, win, the client area as client_geometry, and
-# wx, wy its origin for clicks.
-show_wine_program() {  # seconds [command...]
-    local settle=$1
-    shift
+# for, as long as a prefix's first program may take, until the window
+# manager has settled it (settled_frame; "bare" as the first argument with
+# no window manager): sets app_pid, win, the client area as
+# client_geometry, the frame as settled_frame, and wx, wy the client's
+# origin for clicks.
+show_wine_program() {  # [bare] [command...]
+    local bare=""
+    if [ "${1:-}" = bare ]; then bare=bare; shift; fi
     "$@" wine "$program" >"$work/app.log" 2>&1 &
     app_pid=$!
     win=$(wait_window '^Hoardwright$' 60)
     [ -n "$win" ] || fail "the window never appeared"
-    sleep "$settle"
-    client_geometry "$win"
+    settled_frame "$win" $bare
     wx=$X wy=$Y
 }
 
-# A click at X,Y of the main window's client area (wx, wy its origin), then
-# click_pause seconds (0.3 unless set) for the program to react.
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; sleep "${click_pause:-0.3}"; }
+# A click at X,Y of the main window's client area (wx, wy its origin). The
+# X server hands the program the click and the keys typed after it in
+# their order, so keys reach what the click focused inside the window;
+# what the click brings about (a window, a box, the keyboard's return to
+# the window) is for the caller to wait for.
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click 1; }
 # The main window's buttons and gold field, where the stored layout puts
 # them in both programs.
 click_choose_file() { click $((32 + 37)) $((96 + 12)); }
 click_gold_field() { click $((32 + 30)) $((144 + 11)); }
 click_fix() { click $((200 + 37)) $((144 + 12)); }
 click_exit() { click $((296 + 37)) $((144 + 12)); }
+
+# The Linux program's open-file dialog after Choose File: on the screen,
+# with the keyboard, showing a folder (its file list watches it). Sets
+# dialog.
+open_dialog() {
+    click_choose_file
+    wait_until 30 "the open-file dialog after Choose File" shown '^Open$'
+    dialog=$(wait_window '^Open$')
+    wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
+    wait_until 15 "the dialog to show a folder" watches_a_folder "$app_pid"
+}
+
+# The Linux program's Choose File, until the dialog opens in FOLDER: it
+# opens where the newest save the search has found so far lies, so this
+# waits for the search to have found that save. A dialog that opened
+# elsewhere (the search had not got there yet) is cancelled, which leaves
+# the next one to open at the newest save again. Sets dialog. For
+# wait_until.
+dialog_opens_in() {  # folder
+    open_dialog
+    watches_folder "$app_pid" "$1" && return 0
+    echo "the dialog opened in another folder (the search was not there yet): cancelled"
+    xdotool key Escape
+    wait_until 10 "the dialog to close after Escape" not_shown '^Open$'
+    return 1
+}
+
+# The Windows program's Choose File under Wine, until the dialog opens in
+# FOLDER, whose listings LOG counts (watch_listings): the dialog lists the
+# folder it opens in, and the search lists a folder once, so a listing
+# after the click is the dialog's. A dialog that lists nothing there within
+# 10 s opened elsewhere (the search had not found the save yet) and is
+# cancelled. Sets dialog. For wait_until.
+wine_dialog_opens_in() {  # folder log
+    local before until
+    before=$(listings "$2")
+    click_choose_file
+    wait_until 30 "the open-file dialog after Choose File" shown '^Open$'
+    dialog=$(wait_window '^Open$')
+    until=$((${EPOCHREALTIME/./} + 10 * 1000000))
+    until listed_more_than "$2" "$before"; do
+        if [ "${EPOCHREALTIME/./}" -ge "$until" ]; then
+            echo "the dialog did not open in $1 (the search was not there yet): cancelled"
+            wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
+            xdotool key Escape
+            wait_until 10 "the dialog to close after Escape" window_closed "$dialog"
+            return 1
+        fi
+        sleep 0.05
+    done
+}
+
+# The processes of the test's Wine session (the program, its child
+# listers, the wineserver): those whose WINEPREFIX is the session's.
+wine_session_pids() {
+    local pid
+    for pid in $(pgrep -d ' ' .); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+    done
+    return 0
+}
+# A process of the session waits on a FUSE share: the search is caught there.
+wine_caught_in_fuse() {
+    local pid
+    for pid in $(wine_session_pids); do caught_in_fuse "$pid" && return 0; done
+    return 1
+}
+
+# A moment before a picture of what was just drawn: a window's painting
+# cannot be seen from outside the program, and the picture is for a person
+# to look at, not for a check.
+picture_pause() { sleep 0.3; }
+
+# A box (its window id; its title for the messages) answered with Enter:
+# it has the keyboard first, and is gone after.
+answer_box() {  # box-id title
+    wait_until 10 "the box '$2' to have the keyboard" has_focus "$1"
+    xdotool key Return
+    wait_until 10 "the box '$2' to close after Enter" window_closed "$1"
+}
 
 # Exit pressed: the program must end within the given tenths of seconds
 # (50 unless said), with exit code 0.

@@ -54,16 +54,14 @@ for screen in 1280x720 1280x800 1920x1080 1280x800-bare; do
     sw=${size%x*} sh=${size#*x}
     start_screen "$size" "$bare"
     failure_shot="dialog-$screen-failure"
-    show_wine_program 0
-    settled_frame "$win" "$bare"
+    show_wine_program ${bare:+"$bare"}
     mx=$fx my=$fy mw=$fw mh=$fh
     wx=$X wy=$Y
     click_choose_file
     dialog=$(wait_window '^Open$' 30)
     [ -n "$dialog" ] || fail "no open-file dialog on the $screen screen"
     settled_frame "$dialog" "$bare"
-    # Its folders listed, for the picture.
-    sleep 1
+    picture_pause
     shot "dialog-$screen"
     echo "$screen: main window ${mw}x$mh at $mx,$my; dialog ${fw}x$fh at $fx,$fy" \
         "(bottom edge $((fy + fh)), right edge $((fx + fw)))"
@@ -87,7 +85,6 @@ for screen in 1280x720 1280x800 1920x1080 1280x800-bare; do
         fi
     fi
     xdotool key --window "$dialog" Escape 2>/dev/null || true
-    sleep 0.5
     kill "$app_pid" 2>/dev/null || true
     stop_screen
 done

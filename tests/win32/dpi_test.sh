@@ -17,17 +17,28 @@ set_dpi() {
 # The session's other tests expect 96.
 trap 'set_dpi 96 || true; cleanup' EXIT
 
+# The screen as $work/screen-$dpi.png; whether the text part of the field
+# (fx, fy, fw, fh), left of its arrows, has a dark pixel.
+field_drawn() {
+    import -window root "$work/screen-$dpi.png"
+    local dark
+    dark=$(convert "$work/screen-$dpi.png" -crop "$((fw - fw * 15 / 81 - 6))x$((fh - 4))+$((fx + 3))+$((fy + 2))" \
+        +repage -colorspace gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
+    [ "$dark" -gt 0 ]
+}
+
 ref_centre=""
 for dpi in 96 144 192; do
     set_dpi "$dpi"
-    show_wine_program 1
+    show_wine_program
     W=$WIDTH H=$HEIGHT
-    import -window root "$work/screen-$dpi.png"
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
     # The form scales by its measured text height; the field keeps its
     # place and size in the same proportion (32,144 81x22 of 396x183).
     fx=$((X + 32 * W / 396)); fy=$((Y + 144 * H / 183)); fw=$((81 * W / 396)); fh=$((22 * H / 183))
+    # The window drawn: the screen taken until the field's number is on it.
+    wait_until 20 "the gold field's number drawn at $dpi dpi" field_drawn
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
     convert "$work/screen-$dpi.png" -crop "$((fw + 12))x$((fh + 12))+$((fx - 4))+$((fy - 4))" +repage \
         -filter point -resize 400% "$shots/dpi-$dpi-field.png"
     convert "$work/screen-$dpi.png" -crop "${W}x$H+$X+$Y" +repage "$shots/dpi-$dpi-window.png"

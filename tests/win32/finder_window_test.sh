@@ -2,8 +2,8 @@
 # Choose File opens where the newest save is, on Windows: two GOG games
 # registered with `wine reg add` as GOG's installer does, one in the
 # registry's 32-bit view and one in its 64-bit view, each with a save in
-# its SAVEGAME folder. The player presses Choose File two seconds after the
-# window appears, types the save's bare name and presses Fix: the newest
+# its SAVEGAME folder. The player presses Choose File once the search has
+# found the newest save, types its bare name and presses Fix: the newest
 # save is the one fixed. Then the other save is played last, and the next
 # run opens at it.
 #   finder_window_test.sh SESSION_DIR HOARDWRIGHT_EXE SHOT_DIR
@@ -42,19 +42,19 @@ gold() { gold_bytes "$1/SAVEGAME/DARKOMEN.SAV"; }
 
 # shellcheck source=player_run.sh
 . "$(dirname "$0")/player_run.sh"
-play() {  # amount shot-name
-    player_run "$1" "finder-$2"
+play() {  # amount shot-name newest-save-folder
+    player_run "$1" "finder-$2" "$3"
 }
 
 touch -d '3 days ago' "$unix32/SAVEGAME/DARKOMEN.SAV"
 touch -d '1 hour ago' "$unix64/SAVEGAME/DARKOMEN.SAV"
 before32=$(gold "$unix32")
-play 1234 newest-in-64-bit-view
+play 1234 newest-in-64-bit-view "$unix64/SAVEGAME"
 [ "$(gold "$unix64")" = d204 ] || fail "the newest save (GOG entry in the 64-bit view) was not the one fixed"
 [ "$(gold "$unix32")" = "$before32" ] || fail "the older save was changed"
 
 touch "$unix32/SAVEGAME/DARKOMEN.SAV"
-play 4321 newest-in-32-bit-view
+play 4321 newest-in-32-bit-view "$unix32/SAVEGAME"
 [ "$(gold "$unix32")" = e110 ] || fail "the newest save (GOG entry in the 32-bit view) was not the one fixed"
 [ "$(gold "$unix64")" = d204 ] || fail "the older save was changed"
 echo "finder window: the dialog opened at the newest save both times"

@@ -59,19 +59,19 @@ echo "WINEHOMEDIR under wine with HOME=$home: $winehomedir"
 
 # shellcheck source=player_run.sh
 . "$(dirname "$0")/player_run.sh"
-play() {  # amount shot-name
-    player_run "$1" "finder-wine-home-$2" env HOME="$home"
+play() {  # amount shot-name newest-save-folder
+    player_run "$1" "finder-wine-home-$2" "$3" env HOME="$home"
 }
 
 before_linked=$(gold "$linked")
-play 1234 other-library
+play 1234 other-library "$saves"
 [ "$(gold "$saves")" = d204 ] || fail "the save in the other library's Proton prefix was not the one fixed (the dialog did not open at it)"
 [ "$(gold "$older")" = "$before_older" ] || fail "the older save was changed"
 [ "$(gold "$linked")" = "$before_linked" ] || fail "the linked games folder's older save was changed"
 
 # The save in the linked games folder played last: the next run opens there.
 touch "$linked/DARKOMEN.SAV"
-play 4321 linked-games-folder
+play 4321 linked-games-folder "$linked"
 [ "$(gold "$linked")" = e110 ] || fail "the save in the games folder reached through a link was not the one fixed"
 [ "$(gold "$saves")" = d204 ] || fail "the other library's save was changed"
 
@@ -86,7 +86,7 @@ cat >"$home/.var/app/com.heroicgameslauncher.hgl/config/heroic/gog_store/install
 JSON
 head -c 8192 /dev/urandom >"$sdcard/SAVEGAME/DARKOMEN.SAV"
 before_heroic=$(gold "$sdcard/SAVEGAME")
-play 2222 heroic-flatpak-sd-card
+play 2222 heroic-flatpak-sd-card "$sdcard/SAVEGAME"
 [ "$(gold "$sdcard/SAVEGAME")" = ae08 ] ||
     fail "the save in the game folder only Heroic's installed.json names was not the one fixed (was $before_heroic)"
 [ "$(gold "$linked")" = e110 ] || fail "the linked games folder's save was changed"
@@ -106,7 +106,7 @@ wine:
   version: lutris-GE-Proton8-26-x86_64
 YML
 head -c 8192 /dev/urandom >"$lutris_game/SAVEGAME/DARKOMEN.SAV"
-play 3333 lutris-game-file
+play 3333 lutris-game-file "$lutris_game/SAVEGAME"
 [ "$(gold "$lutris_game/SAVEGAME")" = 050d ] ||
     fail "the save in the game folder only Lutris' game file names was not the one fixed"
 [ "$(gold "$sdcard/SAVEGAME")" = ae08 ] || fail "the Heroic game's save was changed"
@@ -128,7 +128,7 @@ db.execute("INSERT INTO games (name, slug, platform, runner, executable, directo
 db.commit()
 PY
 head -c 8192 /dev/urandom >"$lutris_db_game/SAVEGAME/DARKOMEN.SAV"
-play 4444 lutris-database
+play 4444 lutris-database "$lutris_db_game/SAVEGAME"
 [ "$(gold "$lutris_db_game/SAVEGAME")" = 5c11 ] ||
     fail "the save in the game folder only Lutris' pga.db names was not the one fixed"
 [ "$(gold "$lutris_game/SAVEGAME")" = 050d ] || fail "the Lutris game file's save was changed"
@@ -141,7 +141,7 @@ mkdir -p "$bottle_saves" "$custom_bottles/Omen/dosdevices" "$home/.local/share/b
 touch "$custom_bottles/Omen/system.reg" "$custom_bottles/Omen/user.reg"
 printf 'custom_bottles_path: %s\n' "$custom_bottles" >"$home/.local/share/bottles/data.yml"
 head -c 8192 /dev/urandom >"$bottle_saves/DARKOMEN.SAV"
-play 7777 bottles-custom-path
+play 7777 bottles-custom-path "$bottle_saves"
 [ "$(gold "$bottle_saves")" = 611e ] ||
     fail "the save in the bottle only Bottles' data.yml names was not the one fixed"
 [ "$(gold "$lutris_db_game/SAVEGAME")" = 5c11 ] || fail "the Lutris database game's save was changed"
@@ -153,7 +153,7 @@ named="$home/darkomen32"
 mkdir -p "$named/drive_c/GOG Games/Dark Omen/SAVEGAME" "$named/dosdevices"
 touch "$named/system.reg" "$named/user.reg"
 head -c 8192 /dev/urandom >"$named/drive_c/GOG Games/Dark Omen/SAVEGAME/DARKOMEN.SAV"
-play 5555 named-prefix
+play 5555 named-prefix "$named/drive_c/GOG Games/Dark Omen/SAVEGAME"
 [ "$(gold "$named/drive_c/GOG Games/Dark Omen/SAVEGAME")" = b315 ] ||
     fail "the save in the prefix the player named was not the one fixed"
 [ "$(gold "$bottle_saves")" = 611e ] || fail "the bottle's save was changed"
@@ -163,7 +163,7 @@ unpacked="$home/Downloads/DarkOmen-GOG/Dark Omen"
 mkdir -p "$unpacked/SAVEGAME"
 head -c 4096 /dev/urandom >"$unpacked/DARKOMEN.EXE"
 head -c 8192 /dev/urandom >"$unpacked/SAVEGAME/DARKOMEN.SAV"
-play 6666 downloads-game-folder
+play 6666 downloads-game-folder "$unpacked/SAVEGAME"
 [ "$(gold "$unpacked/SAVEGAME")" = 0a1a ] ||
     fail "the save in the game folder in Downloads was not the one fixed"
 [ "$(gold "$named/drive_c/GOG Games/Dark Omen/SAVEGAME")" = b315 ] || fail "the named prefix's save was changed"

@@ -1,32 +1,31 @@
 # Sourced by the Windows save-search scripts, after e2e.sh: one player's
-# run of the program under Wine. Choose File two seconds after the window
-# appears (the search has found the saves by then), the save's bare name
-# typed into the dialog, an amount, Fix, Exit.
-#   player_run AMOUNT SHOT_NAME [COMMAND...]   (COMMAND before wine: env)
+# run of the program under Wine. Choose File once the search has found the
+# newest save (it has listed the save's folder, and the dialog then opens
+# there), the save's bare name typed into the dialog, an amount, Fix, Exit.
+#   player_run AMOUNT SHOT_NAME FOLDER [COMMAND...]   (COMMAND before wine: env)
+# FOLDER is the newest save's folder, where the dialog must open.
 player_run() {
-    # shellcheck disable=SC2034  # click_pause: read by click()
-    local amount=$1 name=$2 click_pause=0.4
-    shift 2
-    show_wine_program 2 "$@"
-    click_choose_file
-    local dialog
-    dialog=$(wait_window '^Open$' 30)
-    [ -n "$dialog" ] || fail "the open-file dialog did not appear"
-    sleep 1
+    local amount=$1 name=$2 folder=$3 listed box
+    shift 3
+    listed=$work/listings-$name.log
+    watch_listings "$folder" "$listed"
+    show_wine_program "$@"
+    wait_until 60 "the search to list $folder" listed_more_than "$listed" 0
+    wait_until 120 "Choose File to open the dialog in $folder" wine_dialog_opens_in "$folder" "$listed"
+    picture_pause
     shot "$name"
+    wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
     xdotool type --delay 10 "DARKOMEN.SAV"
     xdotool key Return
-    sleep 1
+    wait_until 15 "the dialog to close after Return" window_closed "$dialog"
+    wait_until 10 "the main window to have the keyboard back" has_focus "$win"
     xdotool key Tab
-    sleep 0.2
     xdotool type --delay 30 "$amount"
     click_fix
-    local box
     box=$(wait_window '^(Fixed|Not fixed)$' 15)
     [ -n "$box" ] || fail "no box after Fix"
     [ "$(xdotool getwindowname "$box")" = Fixed ] || { shot "$name-box"; fail "Fix did not fix"; }
-    xdotool key Return
-    sleep 0.5
+    answer_box "$box" Fixed
     click_exit
     wait "$app_pid" || true
 }

@@ -16,11 +16,6 @@ enter_wine_session "$1" "$2" "$4" '*.png'
 holdopen=$(realpath "$3")
 failure_shot=failure
 wait_seconds=15
-click_pause=0.4
-gone() {  # window id: waits until it is closed
-    for _ in $(seq 100); do xdotool getwindowname "$1" >/dev/null 2>&1 || return 0; sleep 0.05; done
-    return 1
-}
 gold() { gold_bytes "$saves/DARKOMEN.SAV"; }
 
 # A save folder as the game leaves it. (Names outside ASCII are left to
@@ -32,7 +27,7 @@ cp "$saves/DARKOMEN.SAV" "$work/before.bin"
 save_win=$(winepath -w "$saves/DARKOMEN.SAV")
 
 cd "$work"
-show_wine_program 0.5
+show_wine_program
 echo "client area at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 396 ] && [ "$HEIGHT" = 183 ] || fail "client area is ${WIDTH}x$HEIGHT, not 396x183"
 # The frame is centred (the in-process test checks it to the pixel); here
@@ -61,13 +56,13 @@ choose() {  # windows-path [shot-name]
     local dialog
     dialog=$(wait_window '^Open$' 30)
     [ -n "$dialog" ] || fail "the open-file dialog did not appear"
-    sleep 1
-    [ -z "${2:-}" ] || shot "$2"
+    wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
+    if [ -n "${2:-}" ]; then picture_pause; shot "$2"; fi
     xdotool key ctrl+a
     xdotool type --delay 10 "$1"
     xdotool key Return
-    gone "$dialog" || fail "the dialog did not close"
-    sleep 0.5
+    wait_until 15 "the dialog to close after Return" window_closed "$dialog"
+    wait_until 10 "the main window to have the keyboard back" has_focus "$win"
 }
 
 choose "$save_win" dialog
@@ -76,9 +71,9 @@ shot chosen
 # Tab into the gold field (which selects it), type an amount, then one click
 # on the up arrow (right end of the field, upper half).
 xdotool key Tab
-sleep 0.2
 xdotool type --delay 30 "1500"
 click $((32 + 81 - 2 - 8)) $((144 + 2 + 4))
+picture_pause
 shot amount
 arrows_drawn amount
 
@@ -88,11 +83,10 @@ expect_box() {  # title shot-name
     local box
     box=$(wait_window "^$1\$")
     [ -n "$box" ] || fail "no box titled '$1' appeared"
-    sleep 0.5
+    picture_pause
     shot "$2"
-    xdotool key Return
-    gone "$box" || fail "the box '$1' did not close"
-    sleep 0.3
+    answer_box "$box" "$1"
+    wait_until 10 "the main window to have the keyboard back" has_focus "$win"
 }
 
 click_fix
@@ -102,7 +96,6 @@ expect_only_gold "$saves/DARKOMEN.SAV" "$work/before.bin" c409
 
 # 70000 typed, then Fix with the keyboard: the field's rule makes it 65535.
 xdotool key Tab Tab Tab
-sleep 0.2
 xdotool type --delay 30 "70000"
 xdotool key Tab Return
 expect_box Fixed fixed_max
@@ -115,8 +108,7 @@ mkfifo "$work/release"
 wine "$holdopen" read "$save_win" <"$work/release" >"$work/holder.log" 2>&1 &
 holder_pid=$!
 exec 4>"$work/release"
-for _ in $(seq 200); do grep -q holding "$work/holder.log" 2>/dev/null && break; sleep 0.05; done
-grep -q holding "$work/holder.log" || fail "the helper could not hold the save open"
+wait_until 30 "the helper to hold the save open" has_line "$work/holder.log" holding
 cp "$saves/DARKOMEN.SAV" "$work/fixed.bin"
 click_fix
 expect_box "Not fixed" not_fixed_in_use
@@ -144,7 +136,6 @@ cp "$store/DARKOMEN.SAV" "$work/stale_copy.bin"
 choose 'C:\ProgramData\Dark Omen '"$$"'\SAVEGAME\DARKOMEN.SAV'
 shot virtualstore_chosen
 xdotool key Tab
-sleep 0.2
 xdotool type --delay 30 "1234"
 click_fix
 expect_box Fixed fixed_stale_copy
@@ -153,9 +144,10 @@ cmp -s "$store/DARKOMEN.SAV" "$work/stale_copy.bin" || fail "the stale VirtualSt
 
 # The game wrote its copy last (it runs virtualized, this program as
 # administrator): the copy gets the gold, the original is left alone.
-# The game saves after the last Fix.
-sleep 1
-touch "$store/DARKOMEN.SAV"
+# The game saves after the last Fix: the copy's time is later than the
+# original's (the file system's clock moves in steps: touched until it is).
+copy_touched_later() { touch "$store/DARKOMEN.SAV"; [ "$store/DARKOMEN.SAV" -nt "$game/DARKOMEN.SAV" ]; }
+wait_until 10 "the copy to be written after the original" copy_touched_later
 cp "$game/DARKOMEN.SAV" "$work/original.bin"
 click_fix
 expect_box Fixed fixed_newer_copy

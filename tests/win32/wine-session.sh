@@ -40,7 +40,8 @@ start() {
     local prefix="$session/prefix"
     {
         echo "export DISPLAY=$display"
-        echo "export WINEPREFIX=$prefix"
+        # Quoted: the tree may lie in a folder with spaces in its name.
+        printf 'export WINEPREFIX=%q\n' "$prefix"
         echo "export WINEDEBUG=-all"
         echo "export WINEDLLOVERRIDES='mscoree,mshtml='"
         echo "export HOARDWRIGHT_SESSION_PIDS='$pids'"

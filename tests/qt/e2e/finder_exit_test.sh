@@ -30,8 +30,6 @@ PY
 
 cd "$work"
 show_program
-# Each press timed from the click.
-click_pause=0
 
 # The search thread is parsing game files once it has used a fifth of a
 # second of CPU (the files take it seconds in all). It runs at the lowest

@@ -33,40 +33,38 @@ cd "$work"
 # mount for ten minutes; the other tests keep the leak check.
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
 show_program
-# shellcheck disable=SC2034  # click_pause: read by click()
-click_pause=0
-sleep 2
-click_choose_file
-dialog=$(wait_window '^Open$' 5)
-[ -n "$dialog" ] || fail "no dialog within 5 s of Choose File"
-sleep 1
+# Choose File once the search has found ~/omen32's save: the dialog opens
+# there.
+wait_until 60 "Choose File to open the dialog at ~/omen32's save" dialog_opens_in "$own_saves"
+picture_pause
 shot hung_mount_dialog
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 dx=$X dy=$Y
 # The side bar: the computer, the home, then the save places, newest first.
+# The home's listing looks at the mount and is caught there: the dialog
+# goes on.
 xdotool mousemove $((dx + 60)) $((dy + 80)) click 1
-sleep 2
+wait_until 15 "the dialog to go to the home" watches_folder "$app_pid" "$HOME"
+picture_pause
 shot hung_mount_home
 xdotool mousemove $((dx + 100)) $((dy + 106)) click 1
-sleep 1
+wait_until 15 "the dialog to come back to ~/omen32's save" watches_folder "$app_pid" "$own_saves"
 # The name box, at the dialog's foot.
 xdotool mousemove $((dx + 388)) $((dy + 358)) click 1
-sleep 0.3
 xdotool type --delay 20 "DARKOMEN.SAV"
 xdotool key Return
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 && fail "the dialog was still up 5 s after Return"
+wait_until 5 "the dialog to close after Return" not_shown '^Open$'
 # No window manager here gives the keyboard back to the main window once the
 # clicked dialog has gone, as a desktop's does.
 xdotool windowfocus "$win" 2>/dev/null || true
 click_gold_field
-sleep 0.3
+wait_until 10 "the main window to have the keyboard" has_focus "$win"
 xdotool key ctrl+a
 xdotool type --delay 20 "4660"
 click_fix
-[ -n "$(wait_window '^Fixed$')" ] || fail "no box titled 'Fixed' appeared: the window no longer answers"
-xdotool key Return
-sleep 0.5
+box=$(wait_window '^Fixed$')
+[ -n "$box" ] || fail "no box titled 'Fixed' appeared: the window no longer answers"
+answer_box "$box" Fixed
 [ "$(gold_bytes "$own_saves/DARKOMEN.SAV")" = 3412 ] ||
     fail "the save in ~/omen32 was not the one fixed: the dialog did not open at the newest save"
 [ "$(gold_bytes "$wine_saves/DARKOMEN.SAV")" = "$before_wine" ] || fail "the older save in ~/.wine was changed"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The save search meets a stalled network share: a Steam library on a FUSE
 # mirror that sleeps in every call (tests/support/slowfs.py). Used as a
-# player would, two seconds after the window appears: Choose File must open
+# player would, once the search is stuck in the share: Choose File must open
 # at once in the local save's folder (the bare name DARKOMEN.SAV resolves
 # there and Fix writes it), and Exit must close the window at once and end
 # the program cleanly, whatever the search is stuck in.
@@ -40,30 +40,33 @@ cd "$work"
 # is left to the other tests here; every other check stays on.
 if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"; fi
 show_program
-# Each press timed from the click.
-click_pause=0
 
-sleep 2
-# By now the search is stuck in the share (each call there takes $delay s).
+# The search reaches the share (each call there takes $delay s) and is
+# stuck there.
+wait_until 30 "the search to reach the stalled share" caught_in_fuse "$app_pid"
 click_choose_file
 start=$(date +%s%N)
 dialog=$(wait_window '^Open$' 5)
 took=$((($(date +%s%N) - start) / 1000000))
 [ -n "$dialog" ] || { shot stall_no_dialog; fail "no dialog within 5 s of Choose File"; }
 echo "dialog after ${took} ms"
-sleep 1
+wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
+wait_until 10 "the dialog to show the local save's folder" watches_folder "$app_pid" "$wine_saves"
+picture_pause
 shot stall_dialog
 xdotool type --delay 20 "DARKOMEN.SAV"
 xdotool key Return
-sleep 0.5
+wait_until 10 "the dialog to close after Return" not_shown '^Open$'
+# With no window manager, the click on the field gives the keyboard back
+# to the main window.
 click_gold_field
-sleep 0.3
+wait_until 10 "the main window to have the keyboard after a click" has_focus "$win"
 xdotool key ctrl+a
 xdotool type --delay 20 "4660"
 click_fix
-[ -n "$(wait_window '^Fixed$')" ] || { shot stall_no_fixed; fail "no box titled 'Fixed' appeared"; }
-xdotool key Return
-sleep 0.5
+box=$(wait_window '^Fixed$')
+[ -n "$box" ] || { shot stall_no_fixed; fail "no box titled 'Fixed' appeared"; }
+answer_box "$box" Fixed
 gold=$(od -An -tx1 -j652 -N2 "$wine_saves/DARKOMEN.SAV" | tr -d ' \n')
 [ "$gold" = "3412" ] || fail "the local save's gold bytes are $gold: the dialog did not open at the local save"
 

@@ -32,41 +32,42 @@ touch "$work/set_up"
 # Started elsewhere, so that the dialog's usual folder is not a save folder.
 cd "$work"
 
-# One run of the program as a player makes it: Choose File, the bare name,
-# an amount, Fix, Exit. The dialog must have opened in the newest save's
-# folder, the only one whose save changes.
-play() {  # amount shot-prefix
+# One run of the program as a player makes it, once the search has found
+# the newest save (in FOLDER): Choose File, the bare name, an amount, Fix,
+# Exit. The dialog must have opened in the newest save's folder, the only
+# one whose save changes.
+play() {  # amount shot-prefix folder
     show_program
-    # A player reads the window before pressing a button: the search, which
-    # starts with the window, has a moment (a loaded machine and a sanitized
-    # build once took longer than the click).
-    sleep 2
-
-    # Choose File: the dialog opens in the newest save's folder with an
-    # empty name box; the bare name is resolved there.
-    click_choose_file
-    [ -n "$(wait_window '.')" ] || fail "no dialog appeared"
-    sleep 1.5
+    wait_until 60 "Choose File to open the dialog in $3" dialog_opens_in "$3"
+    picture_pause
     shot "${2}_dialog"
+
+    # The name box has the keyboard; the bare name is resolved in the
+    # folder the dialog shows.
+    wait_until 10 "the dialog to have the keyboard" has_focus "$dialog"
     xdotool type --delay 20 "DARKOMEN.SAV"
     xdotool key Return
-    sleep 1
+    wait_until 10 "the dialog to close after Return" not_shown '^Open$'
     shot "${2}_chosen"
 
+    # With no window manager, the click on the field gives the keyboard back
+    # to the main window.
     click_gold_field
+    wait_until 10 "the main window to have the keyboard after a click" has_focus "$win"
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
     click_fix
-    [ -n "$(wait_window '^Fixed$')" ] || { shot "${2}_no_fixed"; fail "no box titled 'Fixed' appeared"; }
-    sleep 0.5
+    local box
+    box=$(wait_window '^Fixed$')
+    [ -n "$box" ] || { shot "${2}_no_fixed"; fail "no box titled 'Fixed' appeared"; }
+    picture_pause
     shot "${2}_fixed"
-    xdotool key Return
-    sleep 0.5
+    answer_box "$box" Fixed
     exit_with_code_0
 }
 
 # 4660 is 0x1234: bytes 34 12.
-play 4660 finder
+play 4660 finder "$proton_saves"
 # The newest save's gold is 4660.
 expect_only_gold "$proton_saves/DARKOMEN.SAV" "$work/proton_before.bin" 3412
 cmp -s "$wine_saves/DARKOMEN.SAV" "$work/wine_before.bin" || fail "the older save in the Wine prefix was changed"
@@ -84,7 +85,7 @@ head -c 4096 /dev/urandom >"$named/DARKOMEN.SAV"
 cp -p "$named/DARKOMEN.SAV" "$work/named_before.bin"
 cp -p "$proton_saves/DARKOMEN.SAV" "$work/proton_before.bin"
 # 5555 is 0x15b3.
-play 5555 named_prefix
+play 5555 named_prefix "$named"
 expect_only_gold "$named/DARKOMEN.SAV" "$work/named_before.bin" b315
 cmp -s "$proton_saves/DARKOMEN.SAV" "$work/proton_before.bin" || fail "the Proton prefix's save was changed"
 
@@ -96,7 +97,7 @@ head -c 4096 /dev/urandom >"$unpacked/SAVEGAME/DARKOMEN.SAV"
 cp -p "$unpacked/SAVEGAME/DARKOMEN.SAV" "$work/unpacked_before.bin"
 cp -p "$named/DARKOMEN.SAV" "$work/named_before.bin"
 # 6666 is 0x1a0a.
-play 6666 downloads_game_folder
+play 6666 downloads_game_folder "$unpacked/SAVEGAME"
 expect_only_gold "$unpacked/SAVEGAME/DARKOMEN.SAV" "$work/unpacked_before.bin" 0a1a
 cmp -s "$named/DARKOMEN.SAV" "$work/named_before.bin" || fail "the named prefix's save was changed"
 echo "1 passed, 0 failed"

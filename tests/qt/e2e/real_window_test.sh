@@ -29,32 +29,38 @@ echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$X" = $(((1024 - 396) / 2)) ] && [ "$Y" = $(((768 - 183) / 2)) ] || fail "window not centred: $X,$Y"
 shot window
 
-# Choose File, then type the save's path into the dialog and confirm.
-click_choose_file
-dialog=$(wait_window '.')
-sleep 1
-shot dialog
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 5 "$saves/darkomen.sav"
-xdotool key Return
-sleep 1
+# Choose File, then the path typed into the dialog and confirmed.
+choose() {  # path [shot-name]
+    open_dialog
+    if [ -n "${2:-}" ]; then picture_pause; shot "$2"; fi
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 5 "$1"
+    xdotool key Return
+    wait_until 10 "the dialog to close after Return" not_shown '^Open$'
+}
+choose "$saves/darkomen.sav" dialog
 
-# Type an amount into the gold field, then one click on the up arrow.
+# Type an amount into the gold field, then one click on the up arrow. With
+# no window manager, the click on the field gives the keyboard back to the
+# main window.
 click_gold_field
+wait_until 10 "the main window to have the keyboard after a click" has_focus "$win"
 xdotool key ctrl+a
 xdotool type --delay 20 "1500"
 click $((32 + 81 - 9)) $((144 + 6))
+picture_pause
 shot amount
 
 # Clicks Fix, waits for the box with the given title, keeps a picture of it
 # and dismisses it with Enter (its OK button).
 fix_expecting() {  # title shot-name
     click_fix
-    [ -n "$(wait_window "^$1\$")" ] || { shot "no_$2"; fail "no box titled '$1' appeared"; }
-    sleep 0.5
+    local box
+    box=$(wait_window "^$1\$")
+    [ -n "$box" ] || { shot "no_$2"; fail "no box titled '$1' appeared"; }
+    picture_pause
     shot "$2"
-    xdotool key Return
-    sleep 0.5
+    answer_box "$box" "$1"
 }
 
 # Fix, and the confirmation.
@@ -71,22 +77,16 @@ cmp -s "$saves/darkomen.sav" "$saves/fixed.bin" || fail "the read-only save was 
 chmod 644 "$saves/darkomen.sav"
 
 # The game's program, chosen by mistake, is refused and left as it was.
-click_choose_file
-wait_window '.' >/dev/null
-sleep 1
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 5 "$work/DARKOMEN.EXE"
-xdotool key Return
-sleep 1
+choose "$work/DARKOMEN.EXE"
 fix_expecting "Not fixed" game_program_refused
 cmp -s "$work/DARKOMEN.EXE" "$work/program.bin" || fail "Fix wrote into the game's program"
 
 # The dialog lists the upper-case save beside the one chosen.
-click_choose_file
-sleep 1.5
+open_dialog
+picture_pause
 shot dialog_listing
 xdotool key Escape
-sleep 0.5
+wait_until 10 "the dialog to close after Escape" not_shown '^Open$'
 
 exit_with_code_0
 

@@ -34,9 +34,9 @@ for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sle
 # other line there is something the program said.
 WAYLAND_DEBUG=client "$program" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
-for _ in $(seq 200); do grep -q 'ack_configure' "$work/app.err" && break; sleep 0.05; done
-grep -q 'ack_configure' "$work/app.err" || fail "the window was never configured"
-sleep 0.5
+wait_until 10 "the window to be configured" has_line "$work/app.err" 'ack_configure'
+# Its first picture handed to the compositor, for the screenshot.
+wait_until 10 "the window's first frame" has_line "$work/app.err" '-> wl_surface@[0-9]+\.attach\(wl_buffer@'
 (cd "$work" && timeout 10 weston-screenshooter >/dev/null 2>&1 && mv wayland-screenshot-*.png "$shots/wayland.png") ||
     echo "no screenshot taken"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended by itself"
