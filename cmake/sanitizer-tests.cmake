@@ -11,7 +11,7 @@ if(NOT DEFINED ENV{UBSAN_OPTIONS})
 endif()
 if(NOT DEFINED ENV{LSAN_OPTIONS})
     # Leaks inside system libraries only; each entry says why.
-    set(ENV{LSAN_OPTIONS} "suppressions=@HOARDWRIGHT_LSAN_SUPPRESSIONS@:print_suppressions=0")
+    set(ENV{LSAN_OPTIONS} "suppressions='@HOARDWRIGHT_LSAN_SUPPRESSIONS@':print_suppressions=0")
 endif()
 ]=] @ONLY)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES

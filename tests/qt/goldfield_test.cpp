@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -202,29 +203,48 @@ void GoldFieldTest::steps()
 void GoldFieldTest::holdingAnArrowRepeats()
 {
     // The toolkit's timers are coarse, so the schedule is read from the
-    // times of the steps, not from a count after a fixed sleep.
+    // times of the steps, not from a count after a fixed sleep. A loaded
+    // machine runs the event loop late: two timers of the test's own,
+    // started with the press (one at the delay, one at the interval), say
+    // how late, and the field's steps may be as late as they are, no later.
     Window w;
     QElapsedTimer clock;
     QList<qint64> stepsAt;
+    QList<qint64> ticksAt;
+    qint64 delayAt = -1;
     QObject::connect(w.field->editor(), &QLineEdit::textChanged, [&] { stepsAt << clock.elapsed(); });
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticksAt << clock.elapsed(); });
     clock.start();
     QTest::mousePress(w.field->upButton(), Qt::LeftButton);
+    QTimer::singleShot(400, [&] { delayAt = clock.elapsed(); });
+    tick.start();
     QTest::qWait(250);
-    QVERIFY2(stepsAt.isEmpty(), "a press shorter than the delay steps only on release");
+    if (clock.elapsed() < 380)
+        QVERIFY2(stepsAt.isEmpty(), "a press shorter than the delay steps only on release");
     QTest::qWait(650);
     QTest::mouseRelease(w.field->upButton(), Qt::LeftButton);
     const qint64 releasedAt = clock.elapsed();
+    tick.stop();
 
     QVERIFY2(stepsAt.size() >= 4, qPrintable(QStringLiteral("steps at %1").arg(stepsText(stepsAt))));
+    const auto medianGap = [](const QList<qint64>& at) {
+        QList<qint64> gaps;
+        for (qsizetype i = 1; i < at.size(); ++i)
+            gaps << at[i] - at[i - 1];
+        std::sort(gaps.begin(), gaps.end());
+        return gaps.isEmpty() ? qint64(0) : gaps[gaps.size() / 2];
+    };
+    const QString seen = QStringLiteral("steps at %1; the test's timers: delay at %2, ticks at %3")
+                             .arg(stepsText(stepsAt))
+                             .arg(delayAt)
+                             .arg(stepsText(ticksAt));
     const qint64 firstRepeat = stepsAt.first();
-    QVERIFY2(firstRepeat >= 380 && firstRepeat <= 500, qPrintable(stepsText(stepsAt)));
-    QList<qint64> gaps;
-    for (qsizetype i = 1; i + 1 < stepsAt.size(); ++i)
-        gaps << stepsAt[i] - stepsAt[i - 1];
-    std::sort(gaps.begin(), gaps.end());
-    const qint64 medianGap = gaps[gaps.size() / 2];
-    QVERIFY2(medianGap >= 80 && medianGap <= 130, qPrintable(stepsText(stepsAt)));
+    QVERIFY2(firstRepeat >= 380 && firstRepeat <= std::max<qint64>(500, delayAt + 100), qPrintable(seen));
     // The last step is the release's own, on top of the repeats.
+    const qint64 gap = medianGap(stepsAt.mid(0, stepsAt.size() - 1));
+    QVERIFY2(gap >= 80 && gap <= std::max<qint64>(130, medianGap(ticksAt) + 30), qPrintable(seen));
     QVERIFY(stepsAt.last() >= releasedAt - 5);
     QCOMPARE(w.field->text(), QString::number(1000 * stepsAt.size()));
 }
