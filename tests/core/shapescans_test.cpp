@@ -237,7 +237,7 @@ std::function<void(MemoryHome&)> decoys(const std::string& name)
 {
     return [name](MemoryHome& h) {
         for (int n = 0; n < 100; ++n) {
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "%03d", n);
             h.prefix(kHome + (n % 2 ? "/Downloads/" : "/Documents/") + name + number);
         }
