@@ -16,13 +16,14 @@
 // The search's bookkeeping, with no thread of its own: the groups and their
 // queues and whose turn it is (the scheduling), which places, folders and
 // claims have been taken (so nothing is searched twice), each launcher's
-// share of places, and what has been found. The pool (pool.h) runs it under one lock; tests step
-// it by hand.
+// share of places, and what has been found. The pool (pool.h) runs it
+// under one lock; tests step it by hand.
 namespace hoardwright::savefinder {
 
 // At most this many places per launcher (Place::key: "Steam" and "Steam
-// (Proton)" are one launcher): a settings file that names tens of thousands of libraries
-// or prefixes costs a bounded search, not one per name.
+// (Proton)" are one launcher): a settings file that names tens of
+// thousands of libraries or prefixes costs a bounded search, not one per
+// name.
 inline constexpr std::size_t kPlacesPerLauncher = 2000;
 
 class Scheduler {

@@ -66,9 +66,10 @@ struct RecordFile {
 // The lister: all the search ever asks of a platform's file system. It
 // lists folders, gives one entry's facts, resolves a place's path, reads a
 // launcher's record file within its cap, and says which folders are off
-// limits. Every call may block for as long as the file system makes it (a stalled network share): the engine calls
-// it only on its own threads, never on the caller's. Implementations must
-// be safe to call from several threads at once.
+// limits. Every call may block for as long as the file system makes it
+// (a stalled network share): the engine calls it only on its own threads,
+// never on the caller's. Implementations must be safe to call from several
+// threads at once.
 class Lister {
 public:
     virtual ~Lister() = default;

@@ -10,7 +10,7 @@ const std::vector<Launcher>& launchers()
 {
     static const std::vector<Launcher> table {
         // Wine's own prefix, and the one $WINEPREFIX names ("Wine (omen)").
-        {.key = "wine",
+        {.key = kWineKey,
          .label = "Wine",
          .rank = wine,
          .linux = {{Holds::prefix, Under::home, ".wine"}, {Holds::prefix, Under::winePrefix, ""}}},
@@ -22,7 +22,7 @@ const std::vector<Launcher>& launchers()
         // Native, Debian's, Flatpak and Snap. ~/.steam/steam and ~/.steam/root
         // are usually links to one of the others: each library is taken
         // once, by its real path.
-        {.key = "steam",
+        {.key = kSteamKey,
          .label = "Steam",
          .rank = steam,
          .flatpak = "com.valvesoftware.Steam",

@@ -22,6 +22,12 @@ namespace hoardwright::savefinder {
 // ones, which only a Wine prefix can hold: named first, as Wine's are.
 enum Rank { wine, gog = wine, steam, lutris, heroic, bottles, winetricks, playOnLinux, crossOver, unpacked };
 
+// The keys of the two rows whose places other code adds too: Steam's (its
+// libraries, Proton prefixes and shortcuts, steamplaces) and Wine's (the
+// prefixes the shape scans find).
+inline constexpr std::string_view kSteamKey = "steam";
+inline constexpr std::string_view kWineKey = "wine";
+
 // Where below the Linux home a path starts: the home itself, or the
 // folders $XDG_DATA_HOME and $XDG_CONFIG_HOME name (~/.local/share and
 // ~/.config unless set), or the prefix $WINEPREFIX names. A launcher in a

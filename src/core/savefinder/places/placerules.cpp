@@ -29,7 +29,7 @@ void addPrefix(Discovery& d, const std::string& path, const Owner& owner)
     if (!prefix || !d.claim(std::to_string(owner.rank) + ':' + *prefix))
         return;
     const std::string driveC = joinLinuxPath(*prefix, "drive_c");
-    d.addPlace({driveC, driveC, owner.label, {"windows"}, false, owner.rank, owner.key});
+    d.addPlace(owner.place(driveC, driveC, {"windows"}, false));
 }
 
 void addPrefixesIn(Discovery& d, const std::string& dir, const Owner& owner, bool nested)
@@ -54,7 +54,7 @@ void addPrefixesIn(Discovery& d, const std::string& dir, const Owner& owner, boo
 void addGamesFolder(Discovery& d, const std::string& dir, const Owner& owner, std::vector<std::string> skip)
 {
     if (const auto folder = d.lister().resolve(dir))
-        d.addPlace({*folder, *folder, owner.label, std::move(skip), false, owner.rank, owner.key});
+        d.addPlace(owner.place(*folder, *folder, std::move(skip), false));
 }
 
 void addGame(Discovery& d, const std::string& dir, const Owner& owner)
@@ -64,13 +64,7 @@ void addGame(Discovery& d, const std::string& dir, const Owner& owner)
     d.addSource({"game " + dir, [=](Discovery& d) {
                      // Labels show the game's own folder's name.
                      if (const auto folder = d.lister().resolve(dir))
-                         d.addPlace({*folder,
-                                     system::parentOf(*folder, d.lister().separator()),
-                                     owner.label,
-                                     {},
-                                     true,
-                                     owner.rank,
-                                     owner.key});
+                         d.addPlace(owner.place(*folder, system::parentOf(*folder, d.lister().separator()), {}, true));
                  }});
 }
 

@@ -39,6 +39,11 @@ struct Owner {
 
     // The same launcher's place named after one of its folders: "Wine (omen)".
     Owner named(const std::string& name) const { return {label + " (" + name + ")", key, rank}; }
+    // Its place at folder, labelled below base.
+    Place place(std::string folder, std::string base, std::vector<std::string> skipAtTop, bool savesAtTop) const
+    {
+        return {std::move(folder), std::move(base), label, std::move(skipAtTop), savesAtTop, rank, key};
+    }
 };
 
 // The real sub-folders of a folder, by name (a link is not one).

@@ -1,5 +1,7 @@
 #include "core/savefinder/places/placeshapes.h"
 
+#include "core/savefinder/places/launchers.h"
+
 #include "core/savefinder/saverule.h"
 #include "core/savegame/savename.h"
 #include "core/system/paths.h"
@@ -141,7 +143,7 @@ struct ShapeScan::Impl {
                     {"windows"},
                     false,
                     kShapePrefixRank,
-                    "wine"});
+                    std::string(kWineKey)});
     }
 
     static void addGame(Discovery& d, const Task& t, const std::string& folder, bool program)

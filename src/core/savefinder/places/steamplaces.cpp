@@ -10,30 +10,36 @@ namespace hoardwright::savefinder {
 
 namespace {
 
+// Steam's places, whichever file or folder named them, count against its
+// row's one share of places.
+Owner steamOwner(std::string label)
+{
+    return {std::move(label), std::string(kSteamKey), steam};
+}
+
 // One Steam library: its games' own folders and its Proton prefixes (on
 // Linux). A library is a group of its own, even to find its real path: one
 // on a stalled share stalls alone.
 void addSteamLibrary(Discovery& d, const std::string& path)
 {
-    d.addSource(
-        {"steam library " + path, [path](Discovery& d) {
-             Lister& lister = d.lister();
-             const auto library = lister.resolve(path);
-             if (!library || !d.claim("steam library:" + *library))
-                 return;
-             const std::string steamapps = lister.join(*library, "steamapps");
-             addGamesFolder(d, lister.join(steamapps, "common"), {"Steam", "steam", steam});
-             // A compatdata folder linked to another library's is
-             // read once, through its real path.
-             const auto compatdata = lister.resolve(lister.join(steamapps, "compatdata"));
-             if (!compatdata)
-                 return;
-             for (const std::string& id : childFolders(lister, *compatdata)) {
-                 if (d.stopping())
-                     return;
-                 addPrefix(d, lister.join(lister.join(*compatdata, id), "pfx"), {"Steam (Proton)", "steam", steam});
-             }
-         }});
+    d.addSource({"steam library " + path, [path](Discovery& d) {
+                     Lister& lister = d.lister();
+                     const auto library = lister.resolve(path);
+                     if (!library || !d.claim("steam library:" + *library))
+                         return;
+                     const std::string steamapps = lister.join(*library, "steamapps");
+                     addGamesFolder(d, lister.join(steamapps, "common"), steamOwner("Steam"));
+                     // A compatdata folder linked to another library's is
+                     // read once, through its real path.
+                     const auto compatdata = lister.resolve(lister.join(steamapps, "compatdata"));
+                     if (!compatdata)
+                         return;
+                     for (const std::string& id : childFolders(lister, *compatdata)) {
+                         if (d.stopping())
+                             return;
+                         addPrefix(d, lister.join(lister.join(*compatdata, id), "pfx"), steamOwner("Steam (Proton)"));
+                     }
+                 }});
 }
 
 // Games added to Steam by hand (non-Steam shortcuts), for each of its
@@ -44,7 +50,7 @@ void addSteamShortcuts(Discovery& d, const std::string& root)
         return;
     Lister& lister = d.lister();
     const std::string userdata = lister.join(root, "userdata");
-    RecordPlaces places {.owner = {"Steam (shortcut)", "steam", steam}};
+    RecordPlaces places {.owner = steamOwner("Steam (shortcut)")};
     for (const std::string& user : childFolders(lister, userdata)) {
         if (d.stopping())
             return;
