@@ -374,21 +374,10 @@ wine_caught_in_fuse() {
     return 1
 }
 
-# Before a picture of what was just drawn: until the screen is still (two
-# looks 0.2 s apart alike), for up to 3 s. A window shown is not yet a
-# window painted, and a picture taken mid-paint shows half a box; the
-# picture is for a person to look at, not for a check.
-screen_sum() { import -window root rgb:- 2>/dev/null | md5sum; }
-picture_pause() {
-    local before now
-    before=$(screen_sum)
-    for _ in $(seq 15); do
-        sleep 0.2
-        now=$(screen_sum)
-        [ "$now" = "$before" ] && return 0
-        before=$now
-    done
-}
+# A moment before a picture of what was just drawn: a window's painting
+# cannot be seen from outside the program, and the picture is for a person
+# to look at, not for a check.
+picture_pause() { sleep 0.3; }
 
 # A box (its window id; its title for the messages) answered with Enter:
 # it has the keyboard first, and is gone after.
